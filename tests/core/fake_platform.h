@@ -1,0 +1,168 @@
+#pragma once
+// A Platform for the native tests: an in-memory file system, scripted answers
+// for the dialogs and the system values, and a log of every call in order.
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/platform.h"
+
+class FakePlatform : public Platform {
+public:
+    // The in-memory disk. Paths are compared as given.
+    std::map<std::string, std::string> files;
+    std::set<std::string> directories;
+    std::set<std::string> readOnly;
+    std::set<std::string> failCopy;     // copies to these targets fail
+    std::set<std::string> failReplace;  // replaces of these paths fail
+
+    std::string documents = "C:\\Users\\Gamer\\Documents\\";
+    std::string currentDirectory = "C:\\Games\\UT3\\";
+    ScreenSize screen{1024, 768};
+
+    // Scripted open dialog: the path chosen, or empty for a cancel.
+    std::string dialogChoice;
+    int messageBoxAnswer = IdYes;
+
+    MemoryStatus memory{};
+    std::string moduleFileName = "C:\\Tools\\Tarvelo.exe";
+    std::optional<FileVersionNumbers> fileVersion;
+    std::uint32_t platformId = 2;
+    std::map<std::string, RegistryValueRaw> registry;  // "key|name" -> value
+
+    std::vector<std::string> calls;
+
+    bool FileExists(const std::string& path) override
+    {
+        log("FileExists " + path);
+        return files.count(path) != 0;
+    }
+    bool IsReadOnly(const std::string& path) override { return readOnly.count(path) != 0; }
+    bool CopyFileNoReplace(const std::string& from, const std::string& to) override
+    {
+        log("CopyFile " + from + " -> " + to);
+        if (failCopy.count(to) || !files.count(from) || files.count(to) || directories.count(to)) {
+            return false;
+        }
+        files[to] = files[from];
+        return true;
+    }
+    bool DeleteFile(const std::string& path) override
+    {
+        log("DeleteFile " + path);
+        if (!files.count(path) || readOnly.count(path)) {
+            return false;
+        }
+        files.erase(path);
+        return true;
+    }
+    bool MoveFileNoReplace(const std::string& from, const std::string& to) override
+    {
+        log("MoveFile " + from + " -> " + to);
+        if (!files.count(from) || files.count(to) || directories.count(to)) {
+            return false;
+        }
+        files[to] = files[from];
+        files.erase(from);
+        return true;
+    }
+    std::optional<std::string> ReadWholeFile(const std::string& path) override
+    {
+        log("ReadFile " + path);
+        const auto it = files.find(path);
+        if (it == files.end()) {
+            return std::nullopt;
+        }
+        return it->second;
+    }
+    bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
+                             const std::string& bytes) override
+    {
+        log("ReplaceFile " + path + " via " + tempPath);
+        if (failReplace.count(path) || !files.count(path)) {
+            return false;
+        }
+        files[path] = bytes;
+        return true;
+    }
+    std::string GetSpecialFolder(int csidl) override
+    {
+        log("GetSpecialFolder " + std::to_string(csidl));
+        return documents;
+    }
+    void SetCurrentDirectory(const std::string& path) override
+    {
+        log("SetCurrentDirectory " + path);
+        currentDirectory = path;
+    }
+    ScreenSize GetScreenSize() override
+    {
+        log("GetScreenSize");
+        return screen;
+    }
+    bool ExecuteOpenDialog(std::string& fileName) override
+    {
+        log("OpenDialog " + fileName);
+        if (dialogChoice.empty()) {
+            return false;
+        }
+        fileName = dialogChoice;
+        return true;
+    }
+    int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override
+    {
+        log("MessageBox " + text + "|" + caption + "|" + std::to_string(style));
+        return messageBoxAnswer;
+    }
+    void ShellExecute(ShellOwner owner, const char* verb, const std::string& file,
+                      const std::string& parameters, int showCommand) override
+    {
+        log(std::string("ShellExecute ") + (owner == ShellOwner::Application ? "app" : "main") +
+            "|" + (verb ? verb : "(null)") + "|" + file + "|" + parameters + "|" +
+            std::to_string(showCommand));
+    }
+    MemoryStatus GetMemoryStatus() override
+    {
+        log("GetMemoryStatus");
+        return memory;
+    }
+    std::string GetModuleFileName() override
+    {
+        log("GetModuleFileName");
+        return moduleFileName;
+    }
+    std::optional<FileVersionNumbers> GetFileVersion(const std::string& fileName) override
+    {
+        log("GetFileVersion " + fileName);
+        return fileVersion;
+    }
+    std::uint32_t GetPlatformId() override
+    {
+        log("GetPlatformId");
+        return platformId;
+    }
+    RegistryValueRaw QueryLocalMachineValue(const std::string& keyPath,
+                                            const std::string& valueName) override
+    {
+        log("Registry " + keyPath + "|" + valueName);
+        const auto it = registry.find(keyPath + "|" + valueName);
+        return it == registry.end() ? RegistryValueRaw{} : it->second;
+    }
+
+    // The calls whose log line starts with prefix, in order.
+    std::vector<std::string> CallsStartingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> out;
+        for (const auto& c : calls) {
+            if (c.rfind(prefix, 0) == 0) {
+                out.push_back(c);
+            }
+        }
+        return out;
+    }
+
+private:
+    void log(std::string line) { calls.push_back(std::move(line)); }
+};
