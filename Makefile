@@ -5,25 +5,31 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps build build-win build-native clean
+.PHONY: run test bench deps build build-win build-win64 build-native clean
 
-run: deps build-win
-	scripts/run.sh $(BUILD)/win
+run: deps build
+	scripts/run.sh $(BUILD)
 
 test: deps build
 	scripts/test.sh $(BUILD)
 
-bench: deps build-win
-	scripts/bench.sh $(BUILD)/win
+bench: deps build
+	scripts/bench.sh $(BUILD)
 
 deps:
 	@scripts/install-deps.sh
 
-build: build-win build-native
+# build/win is the product (32-bit). build/win64 is the same sources for 64-bit
+# Windows, which the tests run where 32-bit Wine cannot start (see wine-env.sh).
+build: build-win build-win64 build-native
 
 build-win:
 	@cmake -S . -B $(BUILD)/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD)/win -j $(JOBS)
+
+build-win64:
+	@cmake -S . -B $(BUILD)/win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD)/win64 -j $(JOBS)
 
 build-native:
 	@cmake -S . -B $(BUILD)/native -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null

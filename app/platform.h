@@ -43,6 +43,8 @@ struct RegistryValueRaw {
 
 using FileVersionNumbers = std::array<std::uint16_t, 4>;
 
+// Method names avoid those that <windows.h> turns into macros (DeleteFile,
+// ShellExecute, ...), so that every translation unit sees the same class.
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -51,7 +53,7 @@ public:
     virtual bool FileExists(const std::string& path) = 0;  // exists and is not a directory
     virtual bool IsReadOnly(const std::string& path) = 0;
     virtual bool CopyFileNoReplace(const std::string& from, const std::string& to) = 0;
-    virtual bool DeleteFile(const std::string& path) = 0;
+    virtual bool RemoveFile(const std::string& path) = 0;
     virtual bool MoveFileNoReplace(const std::string& from, const std::string& to) = 0;
     virtual std::optional<std::string> ReadWholeFile(const std::string& path) = 0;
     // Writes bytes to tempPath and puts it in place of path with one replace,
@@ -62,7 +64,7 @@ public:
     // A shell special folder ending in a backslash, or the current directory
     // (also ending in one) when the shell cannot give it.
     virtual std::string GetSpecialFolder(int csidl) = 0;
-    virtual void SetCurrentDirectory(const std::string& path) = 0;
+    virtual void ChangeCurrentDirectory(const std::string& path) = 0;
 
     // The primary display's size in physical pixels.
     virtual ScreenSize GetScreenSize() = 0;
@@ -76,12 +78,12 @@ public:
                                unsigned style) = 0;
     // ShellExecuteA with no directory; verb may be null. The result is not
     // examined by anyone, so none is returned.
-    virtual void ShellExecute(ShellOwner owner, const char* verb, const std::string& file,
+    virtual void ShellExecuteRequest(ShellOwner owner, const char* verb, const std::string& file,
                               const std::string& parameters, int showCommand) = 0;
 
     // About page sources.
     virtual MemoryStatus GetMemoryStatus() = 0;
-    virtual std::string GetModuleFileName() = 0;
+    virtual std::string GetModulePath() = 0;
     virtual std::optional<FileVersionNumbers> GetFileVersion(const std::string& fileName) = 0;
     virtual std::uint32_t GetPlatformId() = 0;
     // Reads one value under HKEY_LOCAL_MACHINE; a key that cannot be opened

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   wine wine32:i386 wine64 fonts-wine
-  g++-mingw-w64-i686-posix mingw-w64-tools
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   cmake ninja-build make g++ doctest-dev
   xvfb xauth x11-utils imagemagick
 )

@@ -49,7 +49,7 @@ public:
         files[to] = files[from];
         return true;
     }
-    bool DeleteFile(const std::string& path) override
+    bool RemoveFile(const std::string& path) override
     {
         log("DeleteFile " + path);
         if (!files.count(path) || readOnly.count(path)) {
@@ -92,7 +92,7 @@ public:
         log("GetSpecialFolder " + std::to_string(csidl));
         return documents;
     }
-    void SetCurrentDirectory(const std::string& path) override
+    void ChangeCurrentDirectory(const std::string& path) override
     {
         log("SetCurrentDirectory " + path);
         currentDirectory = path;
@@ -116,7 +116,7 @@ public:
         log("MessageBox " + text + "|" + caption + "|" + std::to_string(style));
         return messageBoxAnswer;
     }
-    void ShellExecute(ShellOwner owner, const char* verb, const std::string& file,
+    void ShellExecuteRequest(ShellOwner owner, const char* verb, const std::string& file,
                       const std::string& parameters, int showCommand) override
     {
         log(std::string("ShellExecute ") + (owner == ShellOwner::Application ? "app" : "main") +
@@ -128,9 +128,9 @@ public:
         log("GetMemoryStatus");
         return memory;
     }
-    std::string GetModuleFileName() override
+    std::string GetModulePath() override
     {
-        log("GetModuleFileName");
+        log("GetModulePath");
         return moduleFileName;
     }
     std::optional<FileVersionNumbers> GetFileVersion(const std::string& fileName) override

@@ -1,0 +1,37 @@
+#pragma once
+// Window classes and control ids of the main window. The UI tests find the
+// controls by these ids, so they are part of what the window promises.
+
+#define TARVELO_MAIN_CLASS "TForm1"
+#define TARVELO_APP_CLASS "TApplication"
+#define TARVELO_PANEL_CLASS "TPanel"
+#define TARVELO_IMAGE_CLASS "TImage"
+#define TARVELO_PAGE_CLASS "TTabPage"
+#define TARVELO_LABEL_CLASS "TLabel"
+#define TARVELO_SPEEDBUTTON_CLASS "TSpeedButton"
+#define TARVELO_SPINBUTTON_CLASS "TSpinButton"
+
+enum ControlId {
+    IdPanel1 = 100,
+    IdImage1 = 101,
+    IdTabbedNotebook1 = 102,
+    IdPage0 = 110,  // "&Global"; pages 1 to 3 follow
+    IdPage1 = 111,
+    IdPage2 = 112,
+    IdPage3 = 113,
+    IdLbLevel = 200,
+    IdComboBox1 = 201,
+    IdSpeedButton1 = 202,  // &Run
+    IdSpeedButton2 = 203,  // Re&sult
+    IdSpeedButton3 = 204,  // &Exit
+    IdLabel1 = 210,
+    IdSeBots = 211,  // an Edit with a TSpinButton child
+    IdLabel2 = 212,
+    IdSeTime = 213,
+    IdLbAufloesung = 220,
+    IdComboBox2 = 221,
+    IdLabel3 = 222,
+    IdCbSound = 223,
+    IdLbAbout = 230,
+    IdSpinButton = 300,  // the arrows inside each spin edit
+};
