@@ -7,7 +7,7 @@ packages=(
   wine wine32:i386 wine64 fonts-wine
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   cmake ninja-build make g++ doctest-dev
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick fonts-dejavu-core
 )
 
 missing=()
