@@ -19,3 +19,14 @@ void UpdateAboutText(Platform& platform, TextControl& label);
 
 std::string GetFileVersionText(Platform& platform, const std::string& fileName);
 std::string GetWindowsVersionText(Platform& platform);
+
+// The pieces of the text, exposed for the tests.
+
+// "%d.%d.%d.%d" of the four numbers, or "0" when the file has no version.
+std::string FormatFileVersion(const std::optional<FileVersionNumbers>& numbers);
+// A byte count as whole megabytes, "%.0f MB" with exact halves rounded up.
+std::string FormatMegabytes(std::uint64_t bytes);
+// The text of one registry value as the Windows line reads it: empty when the
+// value is missing or empty; throws ERegistryException when the data could not
+// be read or is not a string.
+std::string RegistryText(const std::string& valueName, const RegistryValueRaw& raw);

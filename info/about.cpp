@@ -1,0 +1,110 @@
+#include "info/about.h"
+
+#include "app/errors.h"
+#include "resources/version.h"
+
+namespace {
+
+// Line feed then carriage return: the label shows the pair as one break.
+constexpr const char* LineBreak = "\n\r";
+
+constexpr std::uint32_t PlatformWin32s = 0;
+constexpr std::uint32_t PlatformWin32Windows = 1;
+constexpr std::uint32_t PlatformWin32Nt = 2;
+
+constexpr std::uint32_t RegSz = 1;
+constexpr std::uint32_t RegExpandSz = 2;
+
+std::string ReadRegistryText(Platform& platform, const char* keyPath, const char* valueName)
+{
+    return RegistryText(valueName, platform.QueryLocalMachineValue(keyPath, valueName));
+}
+
+}  // namespace
+
+std::string FormatFileVersion(const std::optional<FileVersionNumbers>& numbers)
+{
+    if (!numbers) {
+        return "0";
+    }
+    const auto& n = *numbers;
+    return std::to_string(n[0]) + "." + std::to_string(n[1]) + "." + std::to_string(n[2]) + "." +
+           std::to_string(n[3]);
+}
+
+std::string FormatMegabytes(std::uint64_t bytes)
+{
+    // Integer rounding: printf's "%.0f" would round exact halves to even.
+    constexpr std::uint64_t megabyte = 1024 * 1024;
+    const std::uint64_t whole = bytes / megabyte + (bytes % megabyte >= megabyte / 2 ? 1 : 0);
+    return std::to_string(whole) + " MB";
+}
+
+std::string RegistryText(const std::string& valueName, const RegistryValueRaw& raw)
+{
+    if (!raw.sizeQueryOk || raw.size == 0) {
+        return "";
+    }
+    if (!raw.dataQueryOk) {
+        throw ERegistryException("Failed to get data for '" + valueName + "'");
+    }
+    if (raw.type != RegSz && raw.type != RegExpandSz) {
+        throw ERegistryException("Invalid data type for '" + valueName + "'");
+    }
+    // Environment references in an expandable string stay as written.
+    return raw.data.substr(0, raw.data.find('\0'));
+}
+
+std::string GetFileVersionText(Platform& platform, const std::string& fileName)
+{
+    return FormatFileVersion(platform.GetFileVersion(fileName));
+}
+
+std::string GetWindowsVersionText(Platform& platform)
+{
+    std::string name;
+    std::string version;
+    switch (platform.GetPlatformId()) {
+    case PlatformWin32s:
+        name = "Windows 3.1";
+        break;
+    case PlatformWin32Windows: {
+        const char* key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+        name = ReadRegistryText(platform, key, "ProductName");
+        version = ReadRegistryText(platform, key, "VersionNumber");
+        break;
+    }
+    case PlatformWin32Nt: {
+        const char* key = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+        name = ReadRegistryText(platform, key, "ProductName");
+        version = ReadRegistryText(platform, key, "CurrentVersion");
+        break;
+    }
+    default:
+        break;
+    }
+    return name + " (version " + version + ")";
+}
+
+void UpdateAboutText(Platform& platform, TextControl& label)
+{
+    // One memory reading, taken before anything else, gives both figures.
+    const MemoryStatus memory = platform.GetMemoryStatus();
+    const std::string fileVersion = GetFileVersionText(platform, platform.GetModulePath());
+
+    // Stage 1 replaces the caption, so repeated visits start afresh.
+    label.SetText("Version " + fileVersion + " - October 2007" + LineBreak +
+                  "Author: Brannoc && Kessaly" + LineBreak +  // the label shows "&&" as "&"
+                  "e-mail: " TARVELO_CONTACT + LineBreak + LineBreak);
+
+    // Stage 2: a registry error escapes here and leaves the first four lines.
+    std::string text = label.GetText();
+    text += GetWindowsVersionText(platform);
+    text += LineBreak;
+    label.SetText(text);
+
+    text = label.GetText();
+    const std::string used = FormatMegabytes(memory.totalPhys - memory.availPhys);
+    const std::string total = FormatMegabytes(memory.totalPhys);
+    label.SetText(text + "Memory: " + used + " / " + total);
+}

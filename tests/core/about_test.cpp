@@ -1,0 +1,273 @@
+#include <doctest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "app/errors.h"
+#include "fake_platform.h"
+#include "info/about.h"
+
+namespace {
+
+constexpr const char* NtKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+constexpr const char* NineXKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+constexpr std::uint32_t RegSz = 1;
+constexpr std::uint32_t RegExpandSz = 2;
+constexpr std::uint32_t RegBinary = 3;
+constexpr std::uint32_t RegDword = 4;
+constexpr std::uint32_t RegMultiSz = 7;
+
+// A value whose two queries both succeeded, with data as the registry holds it.
+RegistryValueRaw Value(const std::string& data, std::uint32_t type = RegSz)
+{
+    return {true, type, static_cast<std::uint32_t>(data.size()), true, data};
+}
+
+// The label: logs into the platform's call list so that the order of the
+// stages against the system calls shows.
+class FakeLabel : public TextControl {
+public:
+    explicit FakeLabel(FakePlatform& platform) : platform_(platform) {}
+
+    std::string text;
+    std::vector<std::string> texts;  // every caption set, in order
+
+    std::string GetText() override
+    {
+        platform_.calls.push_back("GetText");
+        return text;
+    }
+    void SetText(const std::string& value) override
+    {
+        platform_.calls.push_back("SetText");
+        text = value;
+        texts.push_back(value);
+    }
+
+private:
+    FakePlatform& platform_;
+};
+
+// Windows 10 with 2 GiB minus 1 MiB of memory, 870 MB of it in use.
+FakePlatform Windows10()
+{
+    FakePlatform platform;
+    platform.memory = {2146435072, 2146435072 - 911867904};
+    platform.fileVersion = FileVersionNumbers{0, 2, 0, 35};
+    platform.platformId = 2;
+    platform.registry[std::string(NtKey) + "|ProductName"] = Value(std::string("Windows 10 Pro\0", 15));
+    platform.registry[std::string(NtKey) + "|CurrentVersion"] = Value(std::string("6.3\0", 4));
+    return platform;
+}
+
+const std::string Lines1To4 =
+    "Version 0.2.0.35 - October 2007\n\r"
+    "Author: Brannoc && Kessaly\n\r"
+    "e-mail: tarvelo@example.org\n\r"
+    "\n\r";
+const std::string Line5 = "Windows 10 Pro (version 6.3)\n\r";
+const std::string Line6 = "Memory: 870 MB / 2047 MB";
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_CASE("the About text is built in three stages after one memory reading")
+{
+    FakePlatform platform = Windows10();
+    FakeLabel label(platform);
+
+    UpdateAboutText(platform, label);
+
+    const std::vector<std::string> stages = {Lines1To4, Lines1To4 + Line5,
+                                             Lines1To4 + Line5 + Line6};
+    CHECK(label.texts == stages);
+
+    // Five line feed + carriage return pairs, two of them adjacent, none last.
+    CHECK(Count(label.text, "\n\r") == 5);
+    CHECK(Count(label.text, "\n\r\n\r") == 1);
+    CHECK(Count(label.text, "\r\n") == 1);  // only inside the adjacent pairs
+    CHECK(label.text.back() != '\r');
+
+    const std::vector<std::string> calls = {
+        "GetMemoryStatus",
+        "GetModulePath",
+        "GetFileVersion C:\\Tools\\Tarvelo.exe",
+        "SetText",
+        "GetText",
+        "GetPlatformId",
+        std::string("Registry ") + NtKey + "|ProductName",
+        std::string("Registry ") + NtKey + "|CurrentVersion",
+        "SetText",
+        "GetText",
+        "SetText",
+    };
+    CHECK(platform.calls == calls);
+}
+
+TEST_CASE("every visit rebuilds the About text from the start")
+{
+    FakePlatform platform = Windows10();
+    FakeLabel label(platform);
+    label.text = "left over from elsewhere";
+
+    UpdateAboutText(platform, label);
+    platform.memory = {25769803776, 8589934592};  // 24 GiB, 16 GiB in use
+    platform.fileVersion = std::nullopt;          // no version resource
+    UpdateAboutText(platform, label);
+
+    CHECK(label.text ==
+          "Version 0 - October 2007\n\r"
+          "Author: Brannoc && Kessaly\n\r"
+          "e-mail: tarvelo@example.org\n\r"
+          "\n\r" +
+              Line5 + "Memory: 16384 MB / 24576 MB");
+}
+
+TEST_CASE("a registry error in stage 2 leaves the first four lines and escapes")
+{
+    FakePlatform platform = Windows10();
+    FakeLabel label(platform);
+    UpdateAboutText(platform, label);  // a full text from an earlier visit
+    platform.registry[std::string(NtKey) + "|ProductName"] = Value("\x0a\0\0\0", RegDword);
+    label.texts.clear();
+    platform.calls.clear();
+
+    CHECK_THROWS_WITH_AS(UpdateAboutText(platform, label), "Invalid data type for 'ProductName'",
+                         ERegistryException);
+
+    CHECK(label.texts == std::vector<std::string>{Lines1To4});
+    CHECK(label.text == Lines1To4);
+    CHECK(platform.CallsStartingWith("Registry").size() == 1);
+}
+
+TEST_CASE("memory figures in whole megabytes, exact halves rounded up")
+{
+    struct Case {
+        std::uint64_t bytes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "0 MB"},
+        {524287, "0 MB"},
+        {524288, "1 MB"},
+        {2621440, "3 MB"},  // 2.5: rounding half to even would give 2
+        {911867904, "870 MB"},
+        {2146435072, "2047 MB"},
+        {4294967295, "4096 MB"},
+        {25769803776, "24576 MB"},                     // 24 GiB
+        {17180393472, "16385 MB"},                     // 16 GiB and a half MiB
+        {std::numeric_limits<std::uint64_t>::max(), "17592186044416 MB"},  // no overflow
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.bytes);
+        CHECK(FormatMegabytes(c.bytes) == c.expected);
+    }
+}
+
+TEST_CASE("the file version text")
+{
+    CHECK(FormatFileVersion(FileVersionNumbers{1, 2, 3, 4}) == "1.2.3.4");
+    CHECK(FormatFileVersion(FileVersionNumbers{65535, 0, 1, 65535}) == "65535.0.1.65535");
+    CHECK(FormatFileVersion(std::nullopt) == "0");
+
+    FakePlatform platform;
+    platform.fileVersion = FileVersionNumbers{0, 2, 0, 35};
+    CHECK(GetFileVersionText(platform, "D:\\x.exe") == "0.2.0.35");
+    CHECK(platform.calls == std::vector<std::string>{"GetFileVersion D:\\x.exe"});
+}
+
+TEST_CASE("the Windows text for each platform id")
+{
+    struct Case {
+        std::uint32_t platformId;
+        const char* expected;
+        std::vector<std::string> registryReads;
+    };
+    const std::string nt = std::string("Registry ") + NtKey + "|";
+    const std::string nineX = std::string("Registry ") + NineXKey + "|";
+    const Case cases[] = {
+        {0, "Windows 3.1 (version )", {}},
+        {1, "Windows 98 (version 4.10.2222)", {nineX + "ProductName", nineX + "VersionNumber"}},
+        {2, "Windows 10 Pro (version 6.3)", {nt + "ProductName", nt + "CurrentVersion"}},
+        {3, " (version )", {}},
+        {0xFFFFFFFF, " (version )", {}},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.platformId);
+        FakePlatform platform = Windows10();
+        platform.platformId = c.platformId;
+        platform.registry[std::string(NineXKey) + "|ProductName"] = Value("Windows 98");
+        platform.registry[std::string(NineXKey) + "|VersionNumber"] = Value("4.10.2222");
+        CHECK(GetWindowsVersionText(platform) == c.expected);
+        CHECK(platform.CallsStartingWith("Registry") == c.registryReads);
+    }
+}
+
+TEST_CASE("missing or empty registry values leave their piece empty")
+{
+    FakePlatform platform = Windows10();
+    platform.registry.erase(std::string(NtKey) + "|CurrentVersion");
+    CHECK(GetWindowsVersionText(platform) == "Windows 10 Pro (version )");
+
+    platform.registry.clear();  // as when the key cannot be opened
+    CHECK(GetWindowsVersionText(platform) == " (version )");
+}
+
+TEST_CASE("reading one registry value as text")
+{
+    struct Case {
+        const char* what;
+        RegistryValueRaw raw;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"missing", RegistryValueRaw{}, ""},
+        {"empty, never read", {true, RegSz, 0, false, ""}, ""},
+        {"empty of another type", {true, RegDword, 0, false, ""}, ""},
+        {"only a NUL", Value(std::string("\0", 1)), ""},
+        {"string", Value(std::string("Windows XP\0", 11)), "Windows XP"},
+        {"string without its NUL", Value("5.1"), "5.1"},
+        {"cut at the first NUL", Value(std::string("abc\0def\0", 8)), "abc"},
+        {"expandable, not expanded", Value(std::string("%SystemRoot%\\x\0", 15), RegExpandSz),
+         "%SystemRoot%\\x"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.what);
+        CHECK(RegistryText("ProductName", c.raw) == c.expected);
+    }
+}
+
+TEST_CASE("registry values that cannot be read as text raise an error naming them")
+{
+    struct Case {
+        RegistryValueRaw raw;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{true, RegSz, 8, false, ""}, "Failed to get data for 'CurrentVersion'"},
+        // The data query's failure is reported before the type is looked at.
+        {{true, RegDword, 4, false, ""}, "Failed to get data for 'CurrentVersion'"},
+        {Value(std::string("\x05\0\0\0", 4), RegDword), "Invalid data type for 'CurrentVersion'"},
+        {Value("bytes", RegBinary), "Invalid data type for 'CurrentVersion'"},
+        {Value(std::string("a\0b\0\0", 5), RegMultiSz), "Invalid data type for 'CurrentVersion'"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.message);
+        CAPTURE(c.raw.type);
+        CHECK_THROWS_WITH_AS(RegistryText("CurrentVersion", c.raw), c.message, ERegistryException);
+    }
+
+    // Through the Windows text: the name was read, the version fails.
+    FakePlatform platform = Windows10();
+    platform.registry[std::string(NtKey) + "|CurrentVersion"] = {true, RegSz, 4, false, ""};
+    CHECK_THROWS_WITH_AS(GetWindowsVersionText(platform), "Failed to get data for 'CurrentVersion'",
+                         ERegistryException);
+}
