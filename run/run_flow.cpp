@@ -1,0 +1,70 @@
+#include "run/run_flow.h"
+
+#include <optional>
+
+#include "run/engine_config.h"
+#include "run/game.h"
+#include "run/str_to_int.h"
+
+namespace {
+
+// Code page 1252 bytes for the umlauts: the text is shown by MessageBoxA.
+constexpr const char* ResolutionQuestion =
+    "Die gew\xE4hlte Aufl\xF6sung wird nicht unterst\xFCtzt. Wollen Sie trotzdem fortfahren?";
+
+// The game in the current directory by its relative name, else the file chosen
+// in the open dialog. Nothing when no file has ever been chosen.
+std::optional<std::string> LocateExecutable(Platform& platform, std::string& dialogFileName)
+{
+    if (platform.FileExists(GameExecutableName)) {
+        return std::string(GameExecutableName);
+    }
+    if (platform.ExecuteOpenDialog(dialogFileName)) {
+        // The dialog does not move the current directory under Wine; moving it
+        // ourselves lets the next Run find the game by its relative name.
+        const auto slash = dialogFileName.rfind('\\');
+        if (slash != std::string::npos) {
+            platform.ChangeCurrentDirectory(dialogFileName.substr(0, slash + 1));
+        }
+        return dialogFileName;
+    }
+    if (dialogFileName.empty()) {
+        return std::nullopt;
+    }
+    return dialogFileName;
+}
+
+// The width is compared first; when it already exceeds the screen, the height
+// text is not converted at all.
+bool ResolutionFitsScreen(Platform& platform, const GameParameters& game)
+{
+    const std::int32_t width = StrToInt(game.width);
+    if (width > platform.GetScreenSize().width) {
+        return false;
+    }
+    const std::int32_t height = StrToInt(game.height);
+    return height <= platform.GetScreenSize().height;
+}
+
+}  // namespace
+
+void RunBenchmark(Platform& platform, std::string& dialogFileName,
+                  const std::function<BenchmarkSettings()>& readSettings)
+{
+    const auto executable = LocateExecutable(platform, dialogFileName);
+    if (!executable) {
+        // Cancelled with nothing ever chosen: there is no game to patch for or start.
+        return;
+    }
+    const BenchmarkSettings settings = readSettings();
+    // Patched before the question, so the configuration is in place even when
+    // the user then declines.
+    BackupAndPatchEngineConfig(platform);
+    const GameParameters game = ComposeGameParameters(settings);
+    if (!ResolutionFitsScreen(platform, game) &&
+        platform.ShowMessageBox(ResolutionQuestion, "", MbYesNo | MbIconExclamation) != IdYes) {
+        return;
+    }
+    platform.ShellExecuteRequest(ShellOwner::Application, "open", *executable, game.parameters,
+                                 SwShowNormal);
+}

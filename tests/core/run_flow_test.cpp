@@ -1,0 +1,345 @@
+#include <doctest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/errors.h"
+#include "fake_platform.h"
+#include "run/game.h"
+#include "run/run_flow.h"
+
+namespace {
+
+const std::string ConfigFolder =
+    "C:\\Users\\Gamer\\Documents\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\";
+const std::string ConfigPath = ConfigFolder + "UTEngine.ini";
+const std::string BackupPath = ConfigFolder + "UTEngine.ini.bak";
+const std::string OriginalConfig = "[Engine.GameEngine]\r\nbSmoothFrameRate=FALSE\r\nMaxSmoothedFrameRate=62\r\n";
+const std::string PatchedConfig = "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\nMaxSmoothedFrameRate=62\r\n";
+
+const std::string DefaultParameters =
+    "DM-HeatRay?numplay=12?timelimit=5?automatedperftesting=1 -seconds=60 -ResX=1024 -ResY=768"
+    " -unattended -novsync -nosound -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup";
+
+// 78 bytes of code page 1252, spelled out byte by byte for the umlauts.
+const std::string Question = std::string("Die gew") + char(0xE4) + "hlte Aufl" + char(0xF6) +
+                             "sung wird nicht unterst" + char(0xFC) +
+                             "tzt. Wollen Sie trotzdem fortfahren?";
+const std::string QuestionCall = "MessageBox " + Question + "||52";  // empty caption, MB_YESNO | MB_ICONEXCLAMATION
+
+// One launcher session: the game in the current directory, a clean engine
+// configuration, the window's default settings and the 1024 x 768 display.
+struct Session {
+    FakePlatform platform;
+    std::string dialogFileName;  // the open dialog's FileName, kept between Runs
+    BenchmarkSettings settings{"DM-HeatRay_bot", "1024x768", 12, 60, false};
+
+    Session()
+    {
+        platform.files[GameExecutableName] = "game";
+        platform.files[ConfigPath] = OriginalConfig;
+    }
+
+    void Run()
+    {
+        RunBenchmark(platform, dialogFileName, [this] {
+            platform.calls.push_back("ReadSettings");
+            return settings;
+        });
+    }
+
+    // Index of the first call starting with prefix, or -1.
+    int IndexOf(const std::string& prefix) const
+    {
+        const auto& calls = platform.calls;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].rfind(prefix, 0) == 0) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    bool Called(const std::string& prefix) const { return IndexOf(prefix) >= 0; }
+
+    std::vector<std::string> Launches() const { return platform.CallsStartingWith("ShellExecute"); }
+    std::vector<std::string> Questions() const { return platform.CallsStartingWith("MessageBox"); }
+};
+
+std::string LaunchCall(const std::string& file, const std::string& parameters = DefaultParameters)
+{
+    return "ShellExecute app|open|" + file + "|" + parameters + "|1";
+}
+
+}  // namespace
+
+TEST_CASE("the question text is the 78 bytes of code page 1252")
+{
+    CHECK(Question.size() == 78);
+}
+
+TEST_CASE("a Run patches the configuration, then asks, then launches")
+{
+    Session s;
+    s.settings.resolution = "1280x1024";
+    s.Run();
+
+    const std::string parameters =
+        "DM-HeatRay?numplay=12?timelimit=5?automatedperftesting=1 -seconds=60 -ResX=1280 -ResY=1024"
+        " -unattended -novsync -nosound -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup";
+    CHECK(s.Questions() == std::vector<std::string>{QuestionCall});
+    CHECK(s.Launches() == std::vector<std::string>{LaunchCall("UT3Demo.exe", parameters)});
+
+    const int located = s.IndexOf("FileExists UT3Demo.exe");
+    const int read = s.IndexOf("ReadSettings");
+    const int backedUp = s.IndexOf("CopyFile " + ConfigPath + " -> " + BackupPath);
+    const int patched = s.IndexOf("ReplaceFile " + ConfigPath);
+    const int asked = s.IndexOf("MessageBox");
+    const int launched = s.IndexOf("ShellExecute");
+    CHECK(located == 0);
+    CHECK(located < read);
+    CHECK(read < backedUp);
+    CHECK(backedUp < patched);
+    CHECK(patched < asked);
+    CHECK(asked < launched);
+    CHECK(s.platform.files[ConfigPath] == PatchedConfig);
+    CHECK(s.platform.files[BackupPath] == OriginalConfig);
+}
+
+TEST_CASE("the answer No launches nothing and leaves the configuration patched")
+{
+    Session s;
+    s.settings.resolution = "1280x1024";
+    s.platform.messageBoxAnswer = 7;  // IDNO
+    s.Run();
+
+    CHECK(s.Questions().size() == 1);
+    CHECK(s.Launches().empty());
+    CHECK(s.platform.files[ConfigPath] == PatchedConfig);
+    CHECK(s.platform.files[BackupPath] == OriginalConfig);
+}
+
+TEST_CASE("only a resolution strictly greater than the display asks")
+{
+    struct Case {
+        ScreenSize screen;
+        const char* resolution;
+        int answer;
+        bool asks;
+        bool launches;
+    };
+    const int No = 7;
+    const int Cancel = 2;
+    const Case cases[] = {
+        {{1024, 768}, "1024x768", No, false, true},
+        {{1024, 768}, "800x600", No, false, true},
+        {{1280, 800}, "1280x800", No, false, true},
+        {{1024, 768}, "1025x768", No, true, false},
+        {{1024, 768}, "1024x769", No, true, false},
+        {{1280, 800}, "1280x1024", No, true, false},
+        {{1280, 800}, "1280x1024", IdYes, true, true},
+        {{1280, 800}, "1280x1024", Cancel, true, false},
+        {{1920, 1080}, "1280x1024", No, false, true},
+        // The width already asks: the malformed height is never converted.
+        {{1024, 768}, "2000xabc", No, true, false},
+        {{1024, 768}, "2000xabc", IdYes, true, true},
+        // Converted as the platform always did: hex and blanks are numbers too.
+        {{1024, 768}, "$400x 768", No, false, true},
+        {{1024, 768}, "-1x-1", No, false, true},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.resolution);
+        CAPTURE(c.screen.width);
+        CAPTURE(c.screen.height);
+        CAPTURE(c.answer);
+        Session s;
+        s.platform.screen = c.screen;
+        s.platform.messageBoxAnswer = c.answer;
+        s.settings.resolution = c.resolution;
+
+        CHECK_NOTHROW(s.Run());
+        CHECK(s.Questions().size() == (c.asks ? 1u : 0u));
+        CHECK(s.Launches().size() == (c.launches ? 1u : 0u));
+    }
+}
+
+TEST_CASE("a width or height that is no number ends the Run after the patch")
+{
+    struct Case {
+        const char* resolution;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "'' is not a valid integer value"},  // no resolution selected
+        {"1024xabc", "'abc' is not a valid integer value"},
+        {"1024x", "'' is not a valid integer value"},
+        {"1024X768", "'1024X768' is not a valid integer value"},
+        {"1024x768x", "'768x' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.resolution);
+        Session s;
+        s.settings.resolution = c.resolution;
+
+        CHECK_THROWS_WITH_AS(s.Run(), c.message, EConvertError);
+        CHECK(s.Called("ReplaceFile " + ConfigPath));
+        CHECK(s.platform.files[ConfigPath] == PatchedConfig);
+        CHECK(s.Questions().empty());
+        CHECK(s.Launches().empty());
+    }
+}
+
+TEST_CASE("a failed backup or patch ends the Run before anything is composed")
+{
+    struct Case {
+        const char* name;
+        std::set<std::string> FakePlatform::*failing;
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"read-only", &FakePlatform::readOnly, ConfigPath, "Unable to write to " + ConfigPath},
+        {"replace fails", &FakePlatform::failReplace, ConfigPath, "Unable to write to " + ConfigPath},
+        {"copy fails", &FakePlatform::failCopy, BackupPath, "Unable to back up " + ConfigPath},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        Session s;
+        s.settings.resolution = "1280x1024";  // would ask, were it reached
+        (s.platform.*c.failing).insert(c.path);
+
+        CHECK_THROWS_WITH_AS(s.Run(), c.message.c_str(), Error);
+        CHECK(s.platform.files[ConfigPath] == OriginalConfig);
+        CHECK_FALSE(s.Called("GetScreenSize"));
+        CHECK(s.Questions().empty());
+        CHECK(s.Launches().empty());
+    }
+}
+
+TEST_CASE("a missing configuration is neither backed up nor written, and the game still starts")
+{
+    Session s;
+    s.platform.files.erase(ConfigPath);
+    s.Run();
+
+    CHECK(s.Called("FileExists " + ConfigPath));
+    CHECK_FALSE(s.Called("CopyFile"));
+    CHECK_FALSE(s.Called("ReplaceFile"));
+    CHECK(s.platform.files.count(ConfigPath) == 0);
+    CHECK(s.platform.files.count(BackupPath) == 0);
+    CHECK(s.Launches() == std::vector<std::string>{LaunchCall("UT3Demo.exe")});
+}
+
+TEST_CASE("the executable: the relative name, else the dialog's choice, else the earlier one")
+{
+    struct Case {
+        const char* name;
+        bool gameInCurrentDirectory;
+        const char* earlierChoice;  // the dialog's FileName before the Run
+        const char* dialogChoice;   // empty: the user cancels
+        bool dialogShown;
+        const char* newCurrentDirectory;  // empty: not changed
+        const char* launched;             // empty: nothing launched
+    };
+    const Case cases[] = {
+        {"game present", true, "", "", false, "", "UT3Demo.exe"},
+        {"game present after an earlier choice", true, "D:\\Old\\UT3Demo.exe", "", false, "",
+         "UT3Demo.exe"},
+        {"first choice", false, "", "D:\\UT3 Demo\\Binaries\\UT3Demo.exe", true,
+         "D:\\UT3 Demo\\Binaries\\", "D:\\UT3 Demo\\Binaries\\UT3Demo.exe"},
+        {"a new choice", false, "D:\\Old\\UT3Demo.exe", "E:\\New\\UT3Demo.exe", true, "E:\\New\\",
+         "E:\\New\\UT3Demo.exe"},
+        {"a choice at a drive's root", false, "", "C:\\UT3Demo.exe", true, "C:\\", "C:\\UT3Demo.exe"},
+        {"a choice without a folder", false, "", "UT3Demo.exe", true, "", "UT3Demo.exe"},
+        {"cancel after an earlier choice", false, "D:\\Old\\UT3Demo.exe", "", true, "",
+         "D:\\Old\\UT3Demo.exe"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        Session s;
+        if (!c.gameInCurrentDirectory) {
+            s.platform.files.erase(GameExecutableName);
+        }
+        s.dialogFileName = c.earlierChoice;
+        s.platform.dialogChoice = c.dialogChoice;
+        s.Run();
+
+        // The dialog's file-name field starts with its present FileName.
+        CHECK(s.platform.CallsStartingWith("OpenDialog") ==
+              (c.dialogShown ? std::vector<std::string>{std::string("OpenDialog ") + c.earlierChoice}
+                             : std::vector<std::string>{}));
+        CHECK(s.platform.CallsStartingWith("SetCurrentDirectory") ==
+              (*c.newCurrentDirectory
+                   ? std::vector<std::string>{std::string("SetCurrentDirectory ") + c.newCurrentDirectory}
+                   : std::vector<std::string>{}));
+        CHECK(s.Launches() == std::vector<std::string>{LaunchCall(c.launched)});
+        // The dialog is done with before the settings are read.
+        CHECK(s.IndexOf("OpenDialog") < s.IndexOf("ReadSettings"));
+        CHECK(s.platform.files[ConfigPath] == PatchedConfig);
+    }
+}
+
+TEST_CASE("cancelling the first dialog ends the Run quietly")
+{
+    Session s;
+    s.platform.files.erase(GameExecutableName);
+    s.Run();
+
+    // Nothing read, patched, asked or launched: not even the shell with an empty name.
+    const std::vector<std::string> expected = {"FileExists UT3Demo.exe", "OpenDialog "};
+    CHECK(s.platform.calls == expected);
+    CHECK(s.platform.files[ConfigPath] == OriginalConfig);
+    CHECK(s.platform.files.count(BackupPath) == 0);
+    CHECK(s.dialogFileName.empty());
+}
+
+TEST_CASE("after a choice in the dialog, the next Run finds the game by its relative name")
+{
+    const std::string chosen = "D:\\Games\\UT3 Demo\\Binaries\\UT3Demo.exe";
+    Session s;
+    s.platform.files.erase(GameExecutableName);
+    s.platform.dialogChoice = chosen;
+    s.Run();
+
+    CHECK(s.dialogFileName == chosen);
+    CHECK(s.platform.currentDirectory == "D:\\Games\\UT3 Demo\\Binaries\\");
+    CHECK(s.Launches() == std::vector<std::string>{LaunchCall(chosen)});
+
+    // The current directory now holds the game.
+    s.platform.files[GameExecutableName] = "game";
+    s.platform.calls.clear();
+    s.Run();
+
+    CHECK_FALSE(s.Called("OpenDialog"));
+    CHECK(s.Launches() == std::vector<std::string>{LaunchCall("UT3Demo.exe")});
+    CHECK(s.dialogFileName == chosen);
+}
+
+TEST_CASE("the composed parameters reach the shell unchanged")
+{
+    struct Case {
+        const char* name;
+        BenchmarkSettings settings;
+        const char* parameters;
+    };
+    const Case cases[] = {
+        {"defaults", {"DM-HeatRay_bot", "1024x768", 12, 60, false}, DefaultParameters.c_str()},
+        {"sound on", {"DM-HeatRay_bot", "1024x768", 12, 60, true},
+         "DM-HeatRay?numplay=12?timelimit=5?automatedperftesting=1 -seconds=60 -ResX=1024 -ResY=768"
+         " -unattended -novsync -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup"},
+        {"no level selected", {"", "800x600", 12, 60, false},
+         "?causeevent=FlyThrough?quickstart=1?nocustomchars=1?numplay=0 -seconds=60 -ResX=800 -ResY=600"
+         " -unattended -novsync -nosound -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup"},
+        {"fly-through, negative bots", {"vCTF-Suspense_fly", "640x480", -3, 200, true},
+         "vCTF-Suspense?causeevent=FlyThrough?quickstart=1?nocustomchars=1?numplay=0 -seconds=200"
+         " -ResX=640 -ResY=480 -unattended -novsync -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        Session s;
+        s.settings = c.settings;
+        s.Run();
+
+        CHECK(s.Questions().empty());
+        CHECK(s.Launches() == std::vector<std::string>{LaunchCall("UT3Demo.exe", c.parameters)});
+    }
+}
