@@ -32,6 +32,9 @@ wine_prefix_ensure() {
     "$WINE" wineboot -i >/dev/null 2>&1
     # Without a window manager every dialog close costs 2 s unless unmanaged.
     "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    # wine64 alone does not find Debian's fonts-wine (Tahoma, Marlett): give
+    # the prefix its own copies, or text falls back to DejaVu Sans.
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
     wineserver -w
     touch "$WINEPREFIX/.tarvelo-ready"
   fi

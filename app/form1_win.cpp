@@ -1,0 +1,425 @@
+#include "app/form1_win.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+
+#include "app/control_ids.h"
+#include "app/errors.h"
+#include "app/fade.h"
+#include "app/layout.h"
+#include "app/lists.h"
+#include "info/about.h"
+#include "info/results_folder.h"
+#include "resources/resource.h"
+#include "run/engine_config.h"
+#include "run/run_flow.h"
+#include "win32/dpi.h"
+#include "win32/picture.h"
+
+bool ExitRequested = false;
+
+namespace {
+
+constexpr UINT_PTR TShowTimerId = 1;
+constexpr UINT TShowIntervalMs = 15;
+constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;  // no window menu
+constexpr DWORD FormExStyle = WS_EX_LAYERED | WS_EX_CONTROLPARENT;
+
+RECT Scaled(const LayoutRect& r, UINT dpi)
+{
+    const int left = win32::Scale(r.left, dpi);
+    const int top = win32::Scale(r.top, dpi);
+    return {left, top, left + win32::Scale(r.width, dpi), top + win32::Scale(r.height, dpi)};
+}
+
+void Place(HWND hwnd, const RECT& r)
+{
+    SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MoveOnly(HWND hwnd, const RECT& r)
+{
+    SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL CALLBACK SetFontOf(HWND child, LPARAM font)
+{
+    SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+    return TRUE;
+}
+
+// The About label as the About page's text needs it.
+class LabelText : public TextControl {
+public:
+    explicit LabelText(win32::Label& label) : label_(label) {}
+    std::string GetText() override { return label_.Text(); }
+    void SetText(const std::string& text) override { label_.SetText(text); }
+
+private:
+    win32::Label& label_;
+};
+
+}  // namespace
+
+void TForm1::RegisterClasses(HICON icon)
+{
+    win32::Window::RegisterClass(TARVELO_MAIN_CLASS,
+                                 reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)),
+                                 0, icon);
+    win32::RegisterControlClasses();
+}
+
+template <typename Handler>
+bool TForm1::Guarded(Handler&& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& error) {
+        MessageBoxA(hwnd(), ErrorReportText(error.what()).c_str(), "Tarvelo", MB_OK | MB_ICONERROR);
+    }
+    return false;
+}
+
+bool TForm1::CreateForm()
+{
+    if (!Create(FormExStyle, TARVELO_MAIN_CLASS, "Tarvelo", FormStyle,
+                RECT{0, 0, layout::ClientWidth, layout::ClientHeight}, nullptr, 0)) {
+        return false;
+    }
+    // Fully transparent until the fade-in starts. Without per-window opacity
+    // the window simply shows opaque.
+    if (!SetLayeredWindowAttributes(hwnd(), 0, 0, LWA_ALPHA)) {
+        layered_ = false;
+        SetWindowLongPtrA(hwnd(), GWL_EXSTYLE, GetWindowLongPtrA(hwnd(), GWL_EXSTYLE) & ~WS_EX_LAYERED);
+    }
+    platform_.SetMainWindow(hwnd());
+    CreateControls();
+    Layout(win32::GetWindowDpi(hwnd()));
+    TShow.Attach(hwnd(), TShowTimerId, TShowIntervalMs);
+    Guarded([&] { TShow.SetEnabled(true); });
+    return true;
+}
+
+void TForm1::CreateControls()
+{
+    const HWND form = hwnd();
+    const RECT none{0, 0, 0, 0};
+    Panel1.Create({form, IdPanel1, none});
+    Image1.Create({Panel1.hwnd(), IdImage1, none});
+
+    TabbedNotebook1 = CreateWindowExA(
+        WS_EX_CONTROLPARENT, WC_TABCONTROLA, "",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, form,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdTabbedNotebook1)), GetModuleHandleA(nullptr),
+        nullptr);
+    for (int i = 0; i < 4; ++i) {
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<char*>(PageCaptions[i]);
+        SendMessageA(TabbedNotebook1, TCM_INSERTITEMA, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&item));
+        pages_[i].Create({TabbedNotebook1, IdPage0 + i, none});
+    }
+
+    // Each label comes just before the control it names, so that screen
+    // readers and the Tab order see them in that order.
+    const HWND page0 = pages_[0].hwnd();
+    lbLevel.Create({page0, IdLbLevel, none}, "Level");
+    ComboBox1 = win32::CreateComboBox({page0, IdComboBox1, none}, LevelItems.data(),
+                                      static_cast<int>(LevelItems.size()), DefaultLevelIndex, 96);
+    SpeedButton1.Create({page0, IdSpeedButton1, none}, "&Run");
+    SpeedButton2.Create({page0, IdSpeedButton2, none}, "Re&sult");
+    SpeedButton3.Create({page0, IdSpeedButton3, none}, "&Exit");
+
+    const HWND page1 = pages_[1].hwnd();
+    Label1.Create({page1, IdLabel1, none}, "Bots");
+    seBots.Create({page1, IdSeBots, none}, 12, 0, 0, 0);
+    Label2.Create({page1, IdLabel2, none}, "Time in sec");
+    seTime.Create({page1, IdSeTime, none}, 60, 0, 200, 3);
+
+    const HWND page2 = pages_[2].hwnd();
+    LbAufloesung.Create({page2, IdLbAufloesung, none}, "Resolution");
+    ComboBox2 = win32::CreateComboBox({page2, IdComboBox2, none}, ResolutionItems.data(),
+                                      static_cast<int>(ResolutionItems.size()),
+                                      FallbackResolutionIndex, 96);
+    Label3.Create({page2, IdLabel3, none}, "Sound");
+    cbSound = win32::CreateCheckBox({page2, IdCbSound, none});
+
+    lbAbout.Create({pages_[3].hwnd(), IdLbAbout, none}, "");
+    ShowPage(0);
+}
+
+void TForm1::ApplyFont()
+{
+    font_.reset(CreateFontA(win32::Scale(layout::FontHeight, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                            FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma"));
+    SendMessageA(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    EnumChildWindows(hwnd(), &SetFontOf, reinterpret_cast<LPARAM>(font_.get()));
+}
+
+void TForm1::Layout(UINT dpi)
+{
+    dpi_ = dpi;
+    const auto S = [dpi](int px) { return win32::Scale(px, dpi); };
+
+    Place(Panel1.hwnd(), Scaled(layout::Panel1, dpi));
+    Panel1.SetBevelWidth(S(layout::PanelBevel));
+    Place(Image1.hwnd(), Scaled(layout::Image1, dpi));
+    // The panel's bottom bevel runs through the picture control's lower edge.
+    Image1.SetBevelRow(S(layout::Panel1.height) - S(layout::PanelBevel) - S(layout::Image1.top),
+                       S(layout::PanelBevel));
+    const SIZE banner = win32::ProportionalSize({layout::BannerWidth, layout::BannerHeight},
+                                                {S(layout::Image1.width), S(layout::Image1.height)});
+    Image1.SetBitmap(win32::LoadPictureResource(IDR_BANNER, banner.cx, banner.cy), banner);
+
+    Place(TabbedNotebook1, Scaled(layout::TabbedNotebook1, dpi));
+    // Small padding, so that the four tabs stand in one row.
+    SendMessageA(TabbedNotebook1, TCM_SETPADDING, 0, MAKELPARAM(S(4), S(3)));
+    SendMessageA(TabbedNotebook1, TCM_SETMINTABWIDTH, 0, S(10));
+    for (auto& page : pages_) {
+        Place(page.hwnd(), Scaled(layout::Page, dpi));
+    }
+
+    MoveOnly(lbLevel.hwnd(), Scaled(layout::lbLevel, dpi));
+    Place(ComboBox1, Scaled(layout::ComboBox1, dpi));
+    Place(SpeedButton1.hwnd(), Scaled(layout::SpeedButton1, dpi));
+    Place(SpeedButton2.hwnd(), Scaled(layout::SpeedButton2, dpi));
+    Place(SpeedButton3.hwnd(), Scaled(layout::SpeedButton3, dpi));
+    MoveOnly(Label1.hwnd(), Scaled(layout::Label1, dpi));
+    MoveOnly(Label2.hwnd(), Scaled(layout::Label2, dpi));
+    seBots.Layout(Scaled(layout::seBots, dpi), dpi);
+    seTime.Layout(Scaled(layout::seTime, dpi), dpi);
+    MoveOnly(LbAufloesung.hwnd(), Scaled(layout::LbAufloesung, dpi));
+    MoveOnly(Label3.hwnd(), Scaled(layout::Label3, dpi));
+    Place(ComboBox2, Scaled(layout::ComboBox2, dpi));
+    Place(cbSound, Scaled(layout::cbSound, dpi));
+    MoveOnly(lbAbout.hwnd(), Scaled(layout::lbAbout, dpi));
+
+    // The font last: labels size themselves to it, and the combo boxes take
+    // their closed height from it.
+    ApplyFont();
+    for (HWND combo : {ComboBox1, ComboBox2}) {
+        const LayoutRect& r = combo == ComboBox1 ? layout::ComboBox1 : layout::ComboBox2;
+        // The height given is the dropped-down list's: eight rows.
+        SetWindowPos(combo, nullptr, 0, 0, S(r.width), S(21 + 8 * 13 + 2),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void TForm1::Show()
+{
+    Guarded([&] { FormShow(); });
+
+    // Centred on the primary display, never above or left of it.
+    RECT window;
+    GetWindowRect(hwnd(), &window);
+    const SIZE size = win32::WindowSizeForClient(win32::Scale(layout::ClientWidth, dpi_),
+                                                 win32::Scale(layout::ClientHeight, dpi_), FormStyle,
+                                                 FormExStyle, dpi_);
+    const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - static_cast<int>(size.cx)) / 2);
+    const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - static_cast<int>(size.cy)) / 2);
+    SetWindowPos(hwnd(), nullptr, left, top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(hwnd(), SW_SHOWNORMAL);
+    UpdateWindow(hwnd());
+    SetFocus(TabbedNotebook1);
+}
+
+void TForm1::SetAlphaBlendValue(std::uint8_t value)
+{
+    alphaBlendValue_ = value;
+    if (layered_) {
+        SetLayeredWindowAttributes(hwnd(), 0, value, LWA_ALPHA);
+    }
+}
+
+void TForm1::ShowPage(int index)
+{
+    pageIndex_ = index;
+    for (int i = 0; i < 4; ++i) {
+        ShowWindow(pages_[i].hwnd(), i == index ? SW_SHOW : SW_HIDE);
+    }
+    // Focus must not stay on a control that just became hidden.
+    const HWND focus = GetFocus();
+    if (focus && !IsWindowVisible(focus) && IsChild(hwnd(), focus)) {
+        SetFocus(TabbedNotebook1);
+    }
+}
+
+void TForm1::SelectPage(int index)
+{
+    if (index == pageIndex_) {
+        return;
+    }
+    bool allowChange = true;
+    if (Guarded([&] { TabbedNotebook1Change(index, allowChange); }) && allowChange) {
+        SendMessageA(TabbedNotebook1, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+        ShowPage(index);
+        SetFocus(TabbedNotebook1);
+    }
+}
+
+void TForm1::OnTabSelected()
+{
+    const int index = static_cast<int>(SendMessageA(TabbedNotebook1, TCM_GETCURSEL, 0, 0));
+    if (index < 0 || index == pageIndex_) {
+        return;
+    }
+    bool allowChange = true;
+    if (Guarded([&] { TabbedNotebook1Change(index, allowChange); }) && allowChange) {
+        ShowPage(index);
+    } else {
+        // The change was refused or failed: the tab row goes back to the page shown.
+        SendMessageA(TabbedNotebook1, TCM_SETCURSEL, static_cast<WPARAM>(pageIndex_), 0);
+    }
+}
+
+bool TForm1::PreTranslateMessage(const MSG& msg)
+{
+    if (msg.message != WM_SYSCHAR || !(msg.hwnd == hwnd() || IsChild(hwnd(), msg.hwnd))) {
+        return false;
+    }
+    const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(msg.wParam)));
+    // The notebook's page letters come before those of the controls on its pages.
+    for (int i = 0; i < 4; ++i) {
+        if (key == AccelCharOf(PageCaptions[i])) {
+            SelectPage(i);
+            return true;
+        }
+    }
+    if (pageIndex_ == 0) {
+        for (win32::SpeedButton* button : {&SpeedButton1, &SpeedButton2, &SpeedButton3}) {
+            char caption[32] = {};
+            GetWindowTextA(button->hwnd(), caption, sizeof caption);
+            if (key == AccelCharOf(caption)) {
+                SendMessageA(button->hwnd(), BM_CLICK, 0, 0);
+                return true;
+            }
+        }
+    }
+    // No letter of ours: the system's default (a beep), not the dialog's
+    // mnemonic search, which would find the buttons of hidden pages.
+    DispatchMessageA(&msg);
+    return true;
+}
+
+void TForm1::Close()
+{
+    SendMessageA(hwnd(), WM_CLOSE, 0, 0);
+}
+
+BenchmarkSettings TForm1::ReadSettings() const
+{
+    return {win32::SelectedItemText(ComboBox1), win32::SelectedItemText(ComboBox2), seBots.Value(),
+            seTime.Value(), SendMessageA(cbSound, BM_GETCHECK, 0, 0) == BST_CHECKED};
+}
+
+LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_TIMER:
+        if (wParam == TShow.Id()) {
+            Guarded([&] { TShowTimer(); });
+        }
+        return 0;
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED) {
+            switch (LOWORD(wParam)) {
+            case IdSpeedButton1:
+                Guarded([&] { SpeedButton1Click(); });
+                break;
+            case IdSpeedButton2:
+                Guarded([&] { SpeedButton2Click(); });
+                break;
+            case IdSpeedButton3:
+                Guarded([&] { SpeedButton3Click(); });
+                break;
+            default:
+                break;
+            }
+        }
+        return 0;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->idFrom == IdTabbedNotebook1 && header->code == TCN_SELCHANGE) {
+            OnTabSelected();
+        }
+        return 0;
+    }
+    case WM_DPICHANGED: {
+        Layout(HIWORD(wParam));
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd(), nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_CLOSE:
+        Guarded([&] { FormClose(); });
+        DestroyWindow(hwnd());
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return Default(message, wParam, lParam);
+    }
+}
+
+// ---- Event handlers ----
+
+void TForm1::FormShow()
+{
+    const ScreenSize screen = platform_.GetScreenSize();
+    SendMessageA(ComboBox2, CB_SETCURSEL,
+                 static_cast<WPARAM>(PreselectResolution(screen.width, screen.height)), 0);
+}
+
+void TForm1::FormClose()
+{
+    RestoreEngineConfig(platform_);
+}
+
+void TForm1::TabbedNotebook1Change(int newTab, bool& /*allowChange*/)
+{
+    if (newTab != 3) {
+        return;
+    }
+    LabelText label(lbAbout);
+    UpdateAboutText(platform_, label);
+}
+
+void TForm1::SpeedButton2Click()
+{
+    OpenResultsFolder(platform_);
+}
+
+void TForm1::SpeedButton3Click()
+{
+    ExitRequested = true;
+    TShow.SetEnabled(true);
+}
+
+void TForm1::SpeedButton1Click()
+{
+    RunBenchmark(platform_, OpenDialog1.FileName, [this] { return ReadSettings(); });
+}
+
+void TForm1::TShowTimer()
+{
+    const FadeStep step = NextFadeStep(AlphaBlendValue(), ExitRequested);
+    if (step.close) {
+        TShow.SetEnabled(false);
+        Close();
+        return;
+    }
+    SetAlphaBlendValue(step.opacity);
+    if (!step.timerOn) {
+        TShow.SetEnabled(false);
+    }
+}

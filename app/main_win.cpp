@@ -1,0 +1,84 @@
+// Start-up: the libraries, the application window, Form1, the message loop.
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include "app/control_ids.h"
+#include "app/form1_win.h"
+#include "win32/dpi.h"
+#include "win32/win32_platform.h"
+
+namespace {
+
+// The current directory becomes the game's folder; a DLL planted there must
+// never be loaded, so it leaves the DLL search path first thing.
+void HardenDllSearch()
+{
+    using SetDefaultDirs = BOOL(WINAPI*)(DWORD);
+    const auto setDefault = reinterpret_cast<SetDefaultDirs>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
+    if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+        SetDllDirectoryA("");
+    }
+}
+
+// The application object's window: hidden, titled with the application title,
+// and the owner of the game's start.
+HWND CreateApplicationWindow(HICON icon)
+{
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = TARVELO_APP_CLASS;
+    wc.hIcon = icon;
+    RegisterClassExA(&wc);
+    return CreateWindowExA(WS_EX_TOOLWINDOW, TARVELO_APP_CLASS, "Tarvelo", WS_POPUP, 0, 0, 0, 0,
+                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    HardenDllSearch();
+    win32::EnablePerMonitorDpiAwareness();
+    // COM for the picture decoder that shows the JPEG banner, and for the shell.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+
+    const HICON icon = LoadIconA(instance, "MAINICON");
+    win32::Win32Platform platform;
+    platform.SetApplicationWindow(CreateApplicationWindow(icon));
+    TForm1::RegisterClasses(icon);
+
+    int exitCode = 0;
+    {
+        TForm1 Form1(platform);
+        if (!Form1.CreateForm()) {
+            MessageBoxA(nullptr, "The main window could not be created.", "Tarvelo",
+                        MB_OK | MB_ICONERROR);
+            exitCode = 1;
+        } else {
+            Form1.Show();
+            MSG msg;
+            while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+                if (Form1.PreTranslateMessage(msg)) {
+                    continue;
+                }
+                if (Form1.hwnd() && IsDialogMessageA(Form1.hwnd(), &msg)) {
+                    continue;
+                }
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        }
+    }
+    if (SUCCEEDED(com)) {
+        CoUninitialize();
+    }
+    return exitCode;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The Platform of the running program: the Windows API, with the main window
+// and the hidden application window as owners of what it shows.
+
+#include <windows.h>
+
+#include "app/platform.h"
+
+namespace win32 {
+
+class Win32Platform : public Platform {
+public:
+    void SetApplicationWindow(HWND application) { application_ = application; }
+    void SetMainWindow(HWND mainWindow) { main_ = mainWindow; }
+
+    bool FileExists(const std::string& path) override;
+    bool IsReadOnly(const std::string& path) override;
+    bool CopyFileNoReplace(const std::string& from, const std::string& to) override;
+    bool RemoveFile(const std::string& path) override;
+    bool MoveFileNoReplace(const std::string& from, const std::string& to) override;
+    std::optional<std::string> ReadWholeFile(const std::string& path) override;
+    bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
+                             const std::string& bytes) override;
+    std::string GetSpecialFolder(int csidl) override;
+    void ChangeCurrentDirectory(const std::string& path) override;
+    ScreenSize GetScreenSize() override;
+    bool ExecuteOpenDialog(std::string& fileName) override;
+    int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override;
+    void ShellExecuteRequest(ShellOwner owner, const char* verb, const std::string& file,
+                             const std::string& parameters, int showCommand) override;
+    MemoryStatus GetMemoryStatus() override;
+    std::string GetModulePath() override;
+    std::optional<FileVersionNumbers> GetFileVersion(const std::string& fileName) override;
+    std::uint32_t GetPlatformId() override;
+    RegistryValueRaw QueryLocalMachineValue(const std::string& keyPath,
+                                            const std::string& valueName) override;
+
+private:
+    HWND application_ = nullptr;
+    HWND main_ = nullptr;
+};
+
+}  // namespace win32

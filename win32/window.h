@@ -1,0 +1,36 @@
+#pragma once
+// A window whose procedure dispatches to a C++ object: the object's pointer is
+// stored at WM_NCCREATE and the messages go to HandleMessage.
+
+#include <windows.h>
+
+namespace win32 {
+
+class Window {
+public:
+    Window() = default;
+    virtual ~Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+
+    // Registers a class whose windows are Window objects.
+    static void RegisterClass(const char* className, HBRUSH background, UINT style = 0,
+                              HICON icon = nullptr);
+
+protected:
+    HWND Create(DWORD exStyle, const char* className, const char* text, DWORD style, RECT bounds,
+                HWND parent, int id);
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        return DefWindowProcA(hwnd_, message, wParam, lParam);
+    }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND hwnd_ = nullptr;
+};
+
+}  // namespace win32
