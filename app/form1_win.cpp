@@ -174,13 +174,16 @@ void TForm1::Layout(UINT dpi)
     // The panel's bottom bevel runs through the picture control's lower edge.
     Image1.SetBevelRow(S(layout::Panel1.height) - S(layout::PanelBevel) - S(layout::Image1.top),
                        S(layout::PanelBevel));
-    const SIZE banner = win32::ProportionalSize({layout::BannerWidth, layout::BannerHeight},
-                                                {S(layout::Image1.width), S(layout::Image1.height)});
+    // Fitted into the picture control at 96 DPI (319 x 159), then scaled like
+    // every other figure, so that it fills the panel at any display scale.
+    const SIZE fitted = win32::ProportionalSize({layout::BannerWidth, layout::BannerHeight},
+                                                {layout::Image1.width, layout::Image1.height});
+    const SIZE banner{S(fitted.cx), S(fitted.cy)};
     Image1.SetBitmap(win32::LoadPictureResource(IDR_BANNER, banner.cx, banner.cy), banner);
 
     Place(TabbedNotebook1, Scaled(layout::TabbedNotebook1, dpi));
     // Small padding, so that the four tabs stand in one row.
-    SendMessageA(TabbedNotebook1, TCM_SETPADDING, 0, MAKELPARAM(S(4), S(3)));
+    SendMessageA(TabbedNotebook1, TCM_SETPADDING, 0, MAKELPARAM(S(2), S(3)));
     SendMessageA(TabbedNotebook1, TCM_SETMINTABWIDTH, 0, S(10));
     for (auto& page : pages_) {
         Place(page.hwnd(), Scaled(layout::Page, dpi));
