@@ -91,7 +91,7 @@ TEST_CASE("a Run patches the configuration, then asks, then launches")
 
     const int located = s.IndexOf("FileExists UT3Demo.exe");
     const int read = s.IndexOf("ReadSettings");
-    const int backedUp = s.IndexOf("CopyFile " + ConfigPath + " -> " + BackupPath);
+    const int backedUp = s.IndexOf("MoveFile " + ConfigFolder + "UTEngine.ini.tarvelo-tmp -> " + BackupPath);
     const int patched = s.IndexOf("ReplaceFile " + ConfigPath);
     const int asked = s.IndexOf("MessageBox");
     const int launched = s.IndexOf("ShellExecute");
@@ -199,7 +199,8 @@ TEST_CASE("a failed backup or patch ends the Run before anything is composed")
     const Case cases[] = {
         {"read-only", &FakePlatform::readOnly, ConfigPath, "Unable to write to " + ConfigPath},
         {"replace fails", &FakePlatform::failReplace, ConfigPath, "Unable to write to " + ConfigPath},
-        {"copy fails", &FakePlatform::failCopy, BackupPath, "Unable to back up " + ConfigPath},
+        {"copy fails", &FakePlatform::failCopy, ConfigFolder + "UTEngine.ini.tarvelo-tmp",
+         "Unable to back up " + ConfigPath},
     };
     for (const auto& c : cases) {
         CAPTURE(c.name);

@@ -1,0 +1,252 @@
+#include <doctest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/errors.h"
+#include "run/engine_config.h"
+#include "tests/core/fake_platform.h"
+
+namespace {
+
+const std::string Folder = "C:\\Users\\Gamer\\Documents\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\";
+const std::string Config = Folder + "UTEngine.ini";
+const std::string Backup = Folder + "UTEngine.ini.bak";
+const std::string Temp = Folder + "UTEngine.ini.tarvelo-tmp";
+
+const std::string Clean = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\n\r\n[Core.System]\r\nPaths=..\\Engine\r\n";
+const std::string Patched = "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\n\r\n[Core.System]\r\nPaths=..\\Engine\r\n";
+
+// A configuration that exists but cannot be read (locked by another program).
+class UnreadableFake : public FakePlatform {
+public:
+    std::optional<std::string> ReadWholeFile(const std::string& path) override
+    {
+        FakePlatform::ReadWholeFile(path);
+        return std::nullopt;
+    }
+};
+
+std::string ErrorOfRun(Platform& platform)
+{
+    try {
+        BackupAndPatchEngineConfig(platform);
+    } catch (const EIniFileException& e) {
+        return std::string("EIniFileException: ") + e.what();
+    } catch (const Error& e) {
+        return std::string("Error: ") + e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST_CASE("a Run and the close bring the configuration back byte for byte")
+{
+    FakePlatform fake;
+    fake.files[Config] = Clean;
+
+    BackupAndPatchEngineConfig(fake);
+    CHECK(fake.files[Config] == Patched);
+    CHECK(fake.files[Backup] == Clean);
+    // The backup is made before the configuration is touched (copied under the
+    // temporary name, then moved, so that it is never partial), and the new
+    // content goes in with one replace through the same fixed name.
+    CHECK(fake.calls == std::vector<std::string>{
+                            "GetSpecialFolder 5",
+                            "FileExists " + Config,
+                            "DeleteFile " + Temp,
+                            "FileExists " + Backup,
+                            "CopyFile " + Config + " -> " + Temp,
+                            "MoveFile " + Temp + " -> " + Backup,
+                            "ReadFile " + Config,
+                            "ReplaceFile " + Config + " via " + Temp,
+                        });
+
+    fake.files[Config] += "Changed=ByTheGame\r\n";
+    fake.calls.clear();
+    RestoreEngineConfig(fake);
+    CHECK(fake.calls == std::vector<std::string>{
+                            "GetSpecialFolder 5",
+                            "DeleteFile " + Temp,
+                            "FileExists " + Backup,
+                            "DeleteFile " + Config,
+                            "MoveFile " + Backup + " -> " + Config,
+                        });
+    CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}});
+}
+
+TEST_CASE("a second Run keeps the first backup, and the close brings back the file from before the first Run")
+{
+    FakePlatform fake;
+    fake.files[Config] = Clean;
+    BackupAndPatchEngineConfig(fake);
+    fake.files[Config] = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\nWritten=ByTheGame\r\n";
+
+    BackupAndPatchEngineConfig(fake);
+    CHECK(fake.CallsStartingWith("CopyFile").size() == 1);
+    CHECK(fake.files[Backup] == Clean);
+    CHECK(fake.files[Config] == "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\nWritten=ByTheGame\r\n");
+
+    RestoreEngineConfig(fake);
+    CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}});
+}
+
+TEST_CASE("a backup left by a killed session is kept by the Run and restored by the close")
+{
+    FakePlatform fake;
+    fake.files[Backup] = Clean;
+    fake.files[Config] = Patched + "Later=Change\r\n";
+
+    BackupAndPatchEngineConfig(fake);
+    CHECK(fake.CallsStartingWith("CopyFile").empty());
+    CHECK(fake.files[Backup] == Clean);
+
+    RestoreEngineConfig(fake);
+    CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}});
+}
+
+TEST_CASE("without a configuration file the Run writes nothing")
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakePlatform&)> setup;
+    };
+    const Case cases[] = {
+        {"empty folder", [](FakePlatform&) {}},
+        {"only a backup", [](FakePlatform& f) { f.files[Backup] = Clean; }},
+        {"a directory named UTEngine.ini", [](FakePlatform& f) { f.directories.insert(Config); }},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        FakePlatform fake;
+        c.setup(fake);
+        const auto filesBefore = fake.files;
+        BackupAndPatchEngineConfig(fake);
+        CHECK(fake.files == filesBefore);
+        CHECK(fake.calls == std::vector<std::string>{"GetSpecialFolder 5", "FileExists " + Config});
+    }
+}
+
+TEST_CASE("the close restores only when there is a backup file")
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakePlatform&)> setup;
+        std::map<std::string, std::string> filesAfter;
+    };
+    const Case cases[] = {
+        {"configuration, no backup", [](FakePlatform& f) { f.files[Config] = Patched; }, {{Config, Patched}}},
+        {"a directory named UTEngine.ini.bak",
+         [](FakePlatform& f) {
+             f.files[Config] = Patched;
+             f.directories.insert(Backup);
+         },
+         {{Config, Patched}}},
+        {"backup, no configuration: moved into place", [](FakePlatform& f) { f.files[Backup] = Clean; },
+         {{Config, Clean}}},
+        {"a configuration that cannot be deleted: both stay",
+         [](FakePlatform& f) {
+             f.files[Config] = Patched;
+             f.files[Backup] = Clean;
+             f.readOnly.insert(Config);
+         },
+         {{Config, Patched}, {Backup, Clean}}},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        FakePlatform fake;
+        c.setup(fake);
+        RestoreEngineConfig(fake);
+        CHECK(fake.files == c.filesAfter);
+    }
+}
+
+TEST_CASE("a Run that cannot back up or write fails with the configuration as it was")
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakePlatform&)> setup;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"the backup copy fails", [](FakePlatform& f) { f.failCopy.insert(Temp); },
+         "Error: Unable to back up " + Config},
+        {"a directory named UTEngine.ini.bak", [](FakePlatform& f) { f.directories.insert(Backup); },
+         "Error: Unable to back up " + Config},
+        {"the configuration is read-only", [](FakePlatform& f) { f.readOnly.insert(Config); },
+         "EIniFileException: Unable to write to " + Config},
+        {"the replace fails", [](FakePlatform& f) { f.failReplace.insert(Config); },
+         "EIniFileException: Unable to write to " + Config},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        FakePlatform fake;
+        fake.files[Config] = Clean;
+        c.setup(fake);
+        CHECK(ErrorOfRun(fake) == c.error);
+        // No backup and no temporary file stay behind: a backup means the
+        // patch is in force, and a later close would restore it.
+        CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}});
+        if (c.error.rfind("Error: ", 0) == 0) {
+            // Nothing is patched without a backup.
+            CHECK(fake.CallsStartingWith("ReadFile").empty());
+            CHECK(fake.CallsStartingWith("ReplaceFile").empty());
+        }
+        if (c.name == std::string("the configuration is read-only")) {
+            CHECK(fake.CallsStartingWith("CopyFile").empty());
+            CHECK(fake.CallsStartingWith("ReplaceFile").empty());
+        }
+    }
+
+    SUBCASE("a failed write keeps a backup that was already there")
+    {
+        FakePlatform fake;
+        fake.files[Config] = Clean + "Later=Change\r\n";
+        fake.files[Backup] = Clean;
+        fake.failReplace.insert(Config);
+        CHECK(ErrorOfRun(fake) == "EIniFileException: Unable to write to " + Config);
+        CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean + "Later=Change\r\n"}, {Backup, Clean}});
+    }
+
+    SUBCASE("an unreadable configuration")
+    {
+        UnreadableFake fake;
+        fake.files[Config] = Clean;
+        CHECK(ErrorOfRun(fake) == "EIniFileException: Unable to write to " + Config);
+        CHECK(fake.files[Config] == Clean);
+        CHECK(fake.CallsStartingWith("ReplaceFile").empty());
+    }
+}
+
+TEST_CASE("an entry that is already True leaves the file alone but still gets a backup")
+{
+    FakePlatform fake;
+    fake.files[Config] = Patched;
+    BackupAndPatchEngineConfig(fake);
+    CHECK(fake.files[Backup] == Patched);
+    CHECK(fake.files[Config] == Patched);
+    CHECK(fake.CallsStartingWith("ReplaceFile").empty());
+}
+
+TEST_CASE("a temporary file left by a killed process is removed by the next Run and by the close")
+{
+    SUBCASE("Run")
+    {
+        FakePlatform fake;
+        fake.files[Config] = Clean;
+        fake.files[Temp] = "[Engine.GameEngine]\r\nbSmoo";
+        BackupAndPatchEngineConfig(fake);
+        CHECK(fake.files.count(Temp) == 0);
+        CHECK(fake.files[Config] == Patched);
+    }
+    SUBCASE("close, with no backup")
+    {
+        FakePlatform fake;
+        fake.files[Config] = Clean;
+        fake.files[Temp] = "[Engine.GameEngine]\r\nbSmoo";
+        RestoreEngineConfig(fake);
+        CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}});
+    }
+}

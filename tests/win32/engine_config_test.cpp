@@ -1,0 +1,403 @@
+#include <doctest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/errors.h"
+#include "run/engine_config.h"
+#include "tests/win32/test_folders.h"
+#include "win32/win32_platform.h"
+
+using namespace std::string_literals;
+using testing::ListFolder;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+namespace {
+
+const std::string Clean =
+    "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\nCacheSizeMegs=32\r\n\r\n[Core.System]\r\nPaths=..\\Engine\r\n";
+const std::string Patched =
+    "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\nCacheSizeMegs=32\r\n\r\n[Core.System]\r\nPaths=..\\Engine\r\n";
+
+using Names = std::vector<std::string>;
+const Names OnlyConfig{"UTEngine.ini"};
+const Names ConfigAndBackup{"UTEngine.ini", "UTEngine.ini.bak"};
+
+// The game's configuration folder under a Documents folder relocated to a
+// temporary folder with spaces in its path, reached through the program's
+// own Platform.
+struct GameConfig {
+    testing::TempFolder documents{"Documents of a gamer"};
+    testing::RelocatedDocuments relocated{documents.path()};
+    std::string folder = documents.path() + "\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config";
+    std::string config = folder + "\\UTEngine.ini";
+    std::string backup = folder + "\\UTEngine.ini.bak";
+    std::string temp = folder + "\\UTEngine.ini.tarvelo-tmp";
+    win32::Win32Platform platform;
+
+    GameConfig() { testing::MakeFolders(folder); }
+
+    Names Files() const { return ListFolder(folder); }
+
+    // The error a Run ends with, or "" when it ends normally.
+    std::string Run()
+    {
+        try {
+            BackupAndPatchEngineConfig(platform);
+        } catch (const EIniFileException& e) {
+            return std::string("EIniFileException: ") + e.what();
+        } catch (const Error& e) {
+            return std::string("Error: ") + e.what();
+        }
+        return "";
+    }
+    void Close() { RestoreEngineConfig(platform); }
+};
+
+std::string Utf16(const std::string& text)
+{
+    std::string out = "\xFF\xFE";
+    for (const char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_CASE("on disk: a Run and the close bring the configuration back byte for byte")
+{
+    GameConfig g;
+    WriteBytes(g.config, Clean);
+
+    CHECK(g.Run() == "");
+    CHECK(ReadBytes(g.config) == Patched);
+    CHECK(ReadBytes(g.backup) == Clean);
+    CHECK(g.Files() == ConfigAndBackup);
+
+    SUBCASE("one Run, then the close")
+    {
+        g.Close();
+        CHECK(ReadBytes(g.config) == Clean);
+        CHECK(g.Files() == OnlyConfig);
+    }
+    SUBCASE("a second Run keeps the first backup; the game's changes are dropped at the close")
+    {
+        WriteBytes(g.config, Patched + "[Written.ByTheGame]\r\nX=1\r\n");
+        CHECK(g.Run() == "");
+        CHECK(ReadBytes(g.backup) == Clean);
+        g.Close();
+        CHECK(ReadBytes(g.config) == Clean);
+        CHECK(g.Files() == OnlyConfig);
+    }
+}
+
+TEST_CASE("on disk: what a Run and the close do with each state of the folder")
+{
+    struct Case {
+        const char* name;
+        Names before;  // "UTEngine.ini" and "UTEngine.ini.bak" as files; "dir:" names as directories
+        std::string runError;
+        Names afterRun;
+        Names afterClose;
+    };
+    const Case cases[] = {
+        {"no configuration", {}, "", {}, {}},
+        {"only a backup: the close moves it into place", {"UTEngine.ini.bak"}, "", {"UTEngine.ini.bak"},
+         OnlyConfig},
+        {"a directory named UTEngine.ini", {"dir:UTEngine.ini"}, "", OnlyConfig, OnlyConfig},
+        {"a directory named UTEngine.ini.bak: no backup possible, so no patch",
+         {"UTEngine.ini", "dir:UTEngine.ini.bak"}, "Error: Unable to back up %s", ConfigAndBackup,
+         ConfigAndBackup},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        GameConfig g;
+        for (const auto& name : c.before) {
+            if (name.rfind("dir:", 0) == 0) {
+                CreateDirectoryA((g.folder + "\\" + name.substr(4)).c_str(), nullptr);
+            } else {
+                WriteBytes(g.folder + "\\" + name, Clean);
+            }
+        }
+        std::string expected = c.runError;
+        if (const auto at = expected.find("%s"); at != std::string::npos) {
+            expected.replace(at, 2, g.config);
+        }
+        CHECK(g.Run() == expected);
+        CHECK(g.Files() == c.afterRun);
+        g.Close();
+        CHECK(g.Files() == c.afterClose);
+        for (const auto& name : g.Files()) {
+            if (testing::ReadBytes(g.folder + "\\" + name)) {
+                CHECK(ReadBytes(g.folder + "\\" + name) == Clean);
+            }
+        }
+    }
+}
+
+TEST_CASE("on disk: a read-only configuration is refused before a backup is made")
+{
+    GameConfig g;
+    WriteBytes(g.config, Clean);
+    SetFileAttributesA(g.config.c_str(), FILE_ATTRIBUTE_READONLY);
+
+    CHECK(g.Run() == "EIniFileException: Unable to write to " + g.config);
+    CHECK(ReadBytes(g.config) == Clean);
+    CHECK(g.Files() == OnlyConfig);
+    CHECK((GetFileAttributesA(g.config.c_str()) & FILE_ATTRIBUTE_READONLY) != 0);
+
+    g.Close();
+    CHECK(g.Files() == OnlyConfig);
+    CHECK(ReadBytes(g.config) == Clean);
+}
+
+TEST_CASE("on disk: the entry is set in files of every shape and the close restores each exactly")
+{
+    const std::string H = "[Engine.GameEngine]\r\n";
+    const std::string N = "bSmoothFrameRate=True\r\n";
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"the section missing", "[URL]\r\nPort=7777\r\n", "[URL]\r\nPort=7777\r\n" + H + N},
+        {"the entry already True", H + N + "X=1\r\n", H + N + "X=1\r\n"},
+        {"no line break at the end", H + "bSmoothFrameRate=False", H + N},
+        {"CR-only line ends", "[Engine.GameEngine]\rbSmoothFrameRate=False\rX=1\r",
+         "[Engine.GameEngine]\rbSmoothFrameRate=True\rX=1\r"},
+        {"NUL bytes inside", H + "A=\0\0\r\nbSmoothFrameRate=False\r\nB=\0\r\n"s,
+         H + "A=\0\0\r\nbSmoothFrameRate=True\r\nB=\0\r\n"s},
+        {"duplicate sections and keys",
+         H + "bSmoothFrameRate=False\r\nbSmoothFrameRate=False\r\n" + H + "bSmoothFrameRate=False\r\n",
+         H + N + "bSmoothFrameRate=False\r\n" + H + "bSmoothFrameRate=False\r\n"},
+        {"UTF-8 with a byte order mark: the first line is no header", "\xEF\xBB\xBF" + H + "X=1\r\n",
+         "\xEF\xBB\xBF" + H + "X=1\r\n" + H + N},
+        {"UTF-16LE with a byte order mark", Utf16(H + "bSmoothFrameRate = False\r\nX=1\r\n"),
+         Utf16(H + "bSmoothFrameRate = True\r\nX=1\r\n")},
+        {"an empty file", "", H + N},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        GameConfig g;
+        WriteBytes(g.config, c.before);
+        CHECK(g.Run() == "");
+        CHECK(ReadBytes(g.config) == c.after);
+        CHECK(ReadBytes(g.backup) == c.before);
+        g.Close();
+        CHECK(ReadBytes(g.config) == c.before);
+        CHECK(g.Files() == OnlyConfig);
+    }
+}
+
+TEST_CASE("on disk: a temporary file left by a killed process is removed by the Run and by the close")
+{
+    GameConfig g;
+    WriteBytes(g.config, Clean);
+    WriteBytes(g.temp, "[Engine.GameEngine]\r\nbSmoo");
+    g.Close();
+    CHECK(g.Files() == OnlyConfig);
+
+    WriteBytes(g.temp, "[Engine.GameEngine]\r\nbSmoo");
+    CHECK(g.Run() == "");
+    CHECK(g.Files() == ConfigAndBackup);
+    CHECK(ReadBytes(g.config) == Patched);
+}
+
+// Inputs that could cost the user the file. Each row of docs/safety.md names one of these.
+
+TEST_CASE("bad input: the configuration held open by another program")
+{
+    GameConfig g;
+    WriteBytes(g.config, Clean);
+
+    SUBCASE("shared for reading only: no patch, and the backup made for it is taken back")
+    {
+        const win32::UniqueFile reader(
+            CreateFileA(g.config.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        REQUIRE(reader);
+        CHECK(g.Run() == "EIniFileException: Unable to write to " + g.config);
+        CHECK(ReadBytes(g.config) == Clean);
+        CHECK(g.Files() == OnlyConfig);
+        g.Close();
+        CHECK(g.Files() == OnlyConfig);
+        CHECK(ReadBytes(g.config) == Clean);
+    }
+    SUBCASE("shared for reading only, with a backup of an earlier Run: both stay until it lets go")
+    {
+        WriteBytes(g.backup, Clean);
+        win32::UniqueFile reader(
+            CreateFileA(g.config.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        REQUIRE(reader);
+        CHECK(g.Run() == "EIniFileException: Unable to write to " + g.config);
+        g.Close();
+        CHECK(g.Files() == ConfigAndBackup);
+
+        reader.reset();
+        g.Close();
+        CHECK(ReadBytes(g.config) == Clean);
+        CHECK(g.Files() == OnlyConfig);
+    }
+    SUBCASE("shared for nothing: not even a backup, so no patch")
+    {
+        const win32::UniqueFile exclusive(
+            CreateFileA(g.config.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        REQUIRE(exclusive);
+        CHECK(g.Run() == "Error: Unable to back up " + g.config);
+        CHECK(g.Files() == OnlyConfig);
+        g.Close();
+        CHECK(g.Files() == OnlyConfig);
+    }
+    CHECK(ReadBytes(g.config) == Clean);
+}
+
+TEST_CASE("bad input: the configuration folder missing")
+{
+    testing::TempFolder documents{"Documents without games"};
+    testing::RelocatedDocuments relocated{documents.path()};
+    win32::Win32Platform platform;
+    BackupAndPatchEngineConfig(platform);
+    RestoreEngineConfig(platform);
+    CHECK(ListFolder(documents.path()).empty());
+}
+
+TEST_CASE("bad input: a 10 MB configuration")
+{
+    GameConfig g;
+    std::string rest;
+    for (int i = 0; rest.size() < 10 * 1024 * 1024; ++i) {
+        rest += "[Section" + std::to_string(i) + "]\r\nKey=" + std::to_string(i * 2654435761u) + "\r\n\r\n";
+    }
+    const std::string before = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\n" + rest;
+    const std::string after = "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\n" + rest;
+    WriteBytes(g.config, before);
+
+    CHECK(g.Run() == "");
+    CHECK(bool(ReadBytes(g.config) == after));
+    CHECK(bool(ReadBytes(g.backup) == before));
+    g.Close();
+    CHECK(bool(ReadBytes(g.config) == before));
+    CHECK(g.Files() == OnlyConfig);
+}
+
+TEST_CASE("bad input: a configuration path of 300 characters is out of reach and left alone")
+{
+    // Documents itself fits in MAX_PATH; the configuration below it does not,
+    // and the ANSI file functions cannot see it.
+    testing::TempFolder top{"long path"};
+    const std::string documents = top.path() + "\\" + std::string(120, 'L') + "\\" +
+                                  std::string(240 - top.path().size() - 122, 'M');
+    REQUIRE(documents.size() == 240);
+    testing::MakeFolders(documents);
+    testing::RelocatedDocuments relocated{documents};
+    const std::string folder = documents + "\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config";
+    const std::string config = folder + "\\UTEngine.ini";
+    REQUIRE(config.size() == 301);
+    for (std::size_t i = documents.size(); (i = folder.find('\\', i + 1)) != std::string::npos;) {
+        CreateDirectoryW(testing::LongPath(folder.substr(0, i)).c_str(), nullptr);
+    }
+    CreateDirectoryW(testing::LongPath(folder).c_str(), nullptr);
+    {
+        const win32::UniqueFile file(CreateFileW(testing::LongPath(config).c_str(), GENERIC_WRITE, 0, nullptr,
+                                                 CREATE_ALWAYS, 0, nullptr));
+        REQUIRE(file);
+        DWORD written = 0;
+        WriteFile(file.get(), Clean.data(), static_cast<DWORD>(Clean.size()), &written, nullptr);
+    }
+
+    win32::Win32Platform platform;
+    CHECK(platform.GetSpecialFolder(CsidlPersonal) == documents + "\\");
+    BackupAndPatchEngineConfig(platform);
+    RestoreEngineConfig(platform);
+
+    const win32::UniqueFile file(CreateFileW(testing::LongPath(config).c_str(), GENERIC_READ, 0, nullptr,
+                                             OPEN_EXISTING, 0, nullptr));
+    REQUIRE(file);
+    std::string bytes(4096, '\0');
+    DWORD read = 0;
+    ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    bytes.resize(read);
+    CHECK(bytes == Clean);
+    WIN32_FIND_DATAW entry{};
+    int names = 0;
+    const HANDLE find = FindFirstFileW((testing::LongPath(folder) + L"\\*").c_str(), &entry);
+    REQUIRE(find != INVALID_HANDLE_VALUE);
+    do {
+        ++names;
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    CHECK(names == 3);  // ".", ".." and UTEngine.ini: no backup, no temporary file
+}
+
+TEST_CASE("bad input: a backup that is read-only at the close is still put back")
+{
+    GameConfig g;
+    WriteBytes(g.config, Clean);
+    CHECK(g.Run() == "");
+    SetFileAttributesA(g.backup.c_str(), FILE_ATTRIBUTE_READONLY);
+    g.Close();
+    CHECK(ReadBytes(g.config) == Clean);
+    CHECK(g.Files() == OnlyConfig);
+    // The attribute comes with the file: the next Run refuses it, unchanged.
+    CHECK(g.Run() == "EIniFileException: Unable to write to " + g.config);
+    CHECK(ReadBytes(g.config) == Clean);
+}
+
+TEST_CASE("bad input: a backup left by a killed session is kept and restored")
+{
+    GameConfig g;
+    const std::string older = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\nFromBefore=1\r\n";
+    WriteBytes(g.backup, older);
+    WriteBytes(g.config, Patched);
+
+    CHECK(g.Run() == "");
+    CHECK(ReadBytes(g.backup) == older);
+    CHECK(ReadBytes(g.config) == Patched);
+    g.Close();
+    CHECK(ReadBytes(g.config) == older);
+    CHECK(g.Files() == OnlyConfig);
+}
+
+TEST_CASE("bad input: the Documents folder unavailable")
+{
+    // Documents points at a folder that does not exist (a removed drive or a
+    // deleted folder): the shell cannot give it, so the current directory
+    // stands in. A configuration there is the one used; none is created.
+    testing::TempFolder top{"no documents"};
+    const std::string missing = top.path() + "\\Removed Drive\\Documents";
+    testing::RelocatedDocuments relocated{missing};
+    testing::TempFolder current{"current directory"};
+    char saved[MAX_PATH + 1] = {};
+    GetCurrentDirectoryA(MAX_PATH, saved);
+    REQUIRE(SetCurrentDirectoryA(current.path().c_str()));
+
+    win32::Win32Platform platform;
+    const std::string folder = platform.GetSpecialFolder(CsidlPersonal);
+    CHECK(folder == current.path() + "\\");
+
+    SUBCASE("no configuration there: nothing is written anywhere")
+    {
+        BackupAndPatchEngineConfig(platform);
+        RestoreEngineConfig(platform);
+        CHECK(ListFolder(current.path()).empty());
+        CHECK(ListFolder(top.path()).empty());
+    }
+    SUBCASE("a configuration below the current directory: patched and restored")
+    {
+        const std::string config = current.path() + "\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config";
+        testing::MakeFolders(config);
+        WriteBytes(config + "\\UTEngine.ini", Clean);
+        BackupAndPatchEngineConfig(platform);
+        CHECK(ReadBytes(config + "\\UTEngine.ini") == Patched);
+        RestoreEngineConfig(platform);
+        CHECK(ReadBytes(config + "\\UTEngine.ini") == Clean);
+        CHECK(ListFolder(config) == OnlyConfig);
+        CHECK(ListFolder(top.path()).empty());
+    }
+    SetCurrentDirectoryA(saved);
+}

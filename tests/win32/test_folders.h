@@ -1,0 +1,197 @@
+#pragma once
+// Real folders and files for the adapter tests: a temporary folder that is
+// removed with everything in it, the Documents folder pointed somewhere else
+// for the length of a test, and plain byte-level file helpers that do not go
+// through the code under test.
+
+#include <doctest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "win32/unique.h"
+
+namespace testing {
+
+// "\\?\" form of a full ANSI path: reaches paths longer than MAX_PATH.
+inline std::wstring LongPath(const std::string& path)
+{
+    std::wstring wide(path.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(),
+                            static_cast<int>(wide.size()))));
+    return L"\\\\?\\" + wide;
+}
+
+inline void RemoveTree(const std::string& folder)
+{
+    const std::wstring root = LongPath(folder);
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = FindFirstFileW((root + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") {
+                continue;
+            }
+            const std::wstring path = root + L"\\" + name;
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                std::string narrow(folder + "\\");
+                for (const wchar_t c : name) {
+                    narrow += static_cast<char>(c);  // test folders have ASCII names
+                }
+                RemoveTree(narrow);
+            } else {
+                DeleteFileW(path.c_str());
+            }
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    SetFileAttributesW(root.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryW(root.c_str());
+}
+
+// A fresh folder under %TEMP% whose name contains spaces; gone afterwards.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& name = "tarvelo test")
+    {
+        char temp[MAX_PATH + 1] = {};
+        GetTempPathA(MAX_PATH, temp);
+        static int counter = 0;
+        path_ = std::string(temp) + name + " " + std::to_string(GetCurrentProcessId()) + " " +
+                std::to_string(++counter);
+        RemoveTree(path_);
+        if (!CreateDirectoryA(path_.c_str(), nullptr)) {
+            throw std::runtime_error("cannot create " + path_);
+        }
+    }
+    ~TempFolder() { RemoveTree(path_); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return path_; }  // without a trailing backslash
+    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+private:
+    std::string path_;
+};
+
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    win32::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size()) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+inline std::optional<std::string> ReadBytes(const std::string& path)
+{
+    win32::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
+        bytes.append(buffer, read);
+    }
+    return bytes;
+}
+
+inline void MakeFolders(const std::string& path)  // every missing folder of path
+{
+    for (std::size_t i = path.find('\\', 3); i != std::string::npos; i = path.find('\\', i + 1)) {
+        CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+    }
+    CreateDirectoryA(path.c_str(), nullptr);
+}
+
+// The names in a folder, sorted, without "." and "..".
+inline std::vector<std::string> ListFolder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry{};
+    const HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = entry.cFileName;
+            if (name != "." && name != "..") {
+                names.push_back(name);
+            }
+        } while (FindNextFileA(find, &entry));
+        FindClose(find);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Points the user's Documents folder at another folder for the guard's life.
+// Only "User Shell Folders" counts; the old value is put back afterwards.
+class RelocatedDocuments {
+public:
+    explicit RelocatedDocuments(const std::string& folder)
+    {
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                            nullptr, key_.put(), nullptr) != ERROR_SUCCESS) {
+            throw std::runtime_error("cannot open User Shell Folders");
+        }
+        DWORD type = 0;
+        DWORD size = 0;
+        if (RegQueryValueExA(key_.get(), "Personal", nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+            std::string data(size, '\0');
+            RegQueryValueExA(key_.get(), "Personal", nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                             &size);
+            data.resize(size);
+            old_ = std::make_pair(type, data);
+        }
+        Set(REG_EXPAND_SZ, folder + '\0');
+    }
+    ~RelocatedDocuments()
+    {
+        if (old_) {
+            Set(old_->first, old_->second);
+        } else {
+            RegDeleteValueA(key_.get(), "Personal");
+        }
+    }
+    RelocatedDocuments(const RelocatedDocuments&) = delete;
+    RelocatedDocuments& operator=(const RelocatedDocuments&) = delete;
+
+private:
+    static constexpr const char* KeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+    void Set(DWORD type, const std::string& data)
+    {
+        RegSetValueExA(key_.get(), "Personal", 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                       static_cast<DWORD>(data.size()));
+    }
+
+    win32::UniqueKey key_;
+    std::optional<std::pair<DWORD, std::string>> old_;
+};
+
+}  // namespace testing
+
+// Folder listings in failure messages.
+template <>
+struct doctest::StringMaker<std::vector<std::string>> {
+    static doctest::String convert(const std::vector<std::string>& names)
+    {
+        std::string text = "{";
+        for (const auto& name : names) {
+            text += (text.size() > 1 ? ", \"" : "\"") + name + "\"";
+        }
+        return (text + "}").c_str();
+    }
+};
