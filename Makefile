@@ -1,11 +1,13 @@
 # make run   installs what is missing, builds, starts Tarvelo.exe under Wine
 # make test  installs what is missing, builds, runs every test layer
 # make bench measures start-up and footprint against a minimal window program
+# make soak  kills Tarvelo in the middle of Runs (SOAK_TRIALS, default 500)
+# make fuzz  fuzzes the INI entry writer (FUZZ_SECONDS, default 60)
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps build build-win build-win64 build-native clean
+.PHONY: run test bench soak fuzz deps build build-win build-win64 build-native clean
 
 run: deps build
 	scripts/run.sh $(BUILD)
@@ -15,6 +17,12 @@ test: deps build
 
 bench: deps build
 	scripts/bench.sh $(BUILD)
+
+soak: deps build
+	scripts/soak.sh $(BUILD) $(SOAK_TRIALS)
+
+fuzz: deps
+	scripts/fuzz.sh $(or $(FUZZ_SECONDS),60) $(BUILD)
 
 deps:
 	@scripts/install-deps.sh

@@ -58,8 +58,12 @@ xvfb_start() {  # $1 = WxH
 
 # A wineserver that stays up for this display's tests (an exe then starts in
 # about 40 ms instead of 0.5 s).
+# Wine's services start with the first program of the server's life and
+# inherit its output: start them here with no pipe of the caller's, or a
+# test's `| tee` would wait for them until the server ends.
 wineserver_start() {
   wineserver -p
+  "$WINE" cmd.exe /c exit </dev/null >/dev/null 2>&1
 }
 
 wineserver_stop() {

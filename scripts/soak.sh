@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Kills Tarvelo.exe at random moments of a Run, TRIALS times (default 500),
+# each time starting it again and closing it, and checks that the engine
+# configuration (a 4 MB fixture) comes back byte for byte with no backup or
+# temporary file left. Prints how many kills landed inside the write and how
+# many lost or changed the configuration. Usage: scripts/soak.sh BUILD [TRIALS]
+set -uo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
+BUILD="${1:-build}"
+TRIALS="${2:-${SOAK_TRIALS:-500}}"
+if ! [[ "$TRIALS" =~ ^[1-9][0-9]*$ ]]; then
+  echo "the number of trials must be a positive whole number, not '$TRIALS'" >&2
+  exit 2
+fi
+
+# shellcheck source=scripts/wine-env.sh
+source scripts/wine-env.sh
+WIN="$BUILD/$(wine_build_flavour)"
+wine_env_init "$WIN"
+trap 'wine_env_cleanup >/dev/null 2>&1' EXIT
+trap 'exit 130' INT TERM
+
+xvfb_start 1024x768 && wine_prefix_ensure && wineserver_start || exit 1
+TARVELO_SOAK_TRIALS="$TRIALS" "$WINE" "$WIN/ui_tests.exe" -ts=soak 2>&1 | grep -v '^wine: Read access denied'
+exit "${PIPESTATUS[0]}"

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Runs every test layer of a built tree and ends with one line
+# "N passed, N failed" (test cases); the exit status is non-zero when anything
+# failed. Usage: scripts/test.sh BUILD   (BUILD holds native/, win/, win64/)
+#
+#   1. BUILD/native/core_tests, natively
+#   2. under Wine and Xvfb 1024x768: win32_tests.exe, then ui_tests.exe
+#      without the suites of the other screen sizes
+#   3. one fresh Xvfb and wineserver per other screen size, running only the
+#      ui_tests suite "screen-WxH" of that size
+#
+# Screenshots the UI tests write (BMP) end up as PNG in BUILD/screenshots/.
+set -uo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
+BUILD="${1:-build}"
+
+# shellcheck source=scripts/wine-env.sh
+source scripts/wine-env.sh
+
+WIN="$BUILD/$(wine_build_flavour)"
+MAIN_SCREEN=1024x768
+OTHER_SCREENS=(1280x800 1366x768 1920x1080)
+
+passed=0
+failed=0
+
+cleanup() {
+  wine_env_cleanup >/dev/null 2>&1
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Runs one doctest program under `timeout` and adds its test-case counts. A
+# program without a summary line (it crashed, hung or did not start) counts
+# as one failed test case; so does one that fails without a failed case.
+run_doctest() {  # $1 = label, $2 = time limit in seconds, the rest = command
+  local label="$1" limit="$2"
+  shift 2
+  local log status summary p f
+  log="$(mktemp)"
+  echo "== $label"
+  timeout -k 10 "$limit" "$@" 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+  summary="$(grep -a '^\[doctest\] test cases:' "$log" | tail -n 1)"
+  rm -f "$log"
+  if [ -z "$summary" ]; then
+    case "$status" in
+      124|137) echo "!! $label: timed out after ${limit}s" ;;
+      *) echo "!! $label: ended without a summary (exit status $status)" ;;
+    esac
+    failed=$((failed + 1))
+    return
+  fi
+  p="$(sed -E 's/.*\| *([0-9]+) passed.*/\1/' <<<"$summary")"
+  f="$(sed -E 's/.*\| *([0-9]+) failed.*/\1/' <<<"$summary")"
+  passed=$((passed + p))
+  failed=$((failed + f))
+  if [ "$status" -ne 0 ] && [ "$f" -eq 0 ]; then
+    echo "!! $label: exit status $status"
+    failed=$((failed + 1))
+  fi
+}
+
+# A display of this size with a wineserver of its own: Wine binds its desktop
+# to the display that the first wine command of a wineserver's life saw.
+start_screen() {  # $1 = WxH
+  wine_env_cleanup >/dev/null 2>&1
+  xvfb_start "$1" && wine_prefix_ensure && wineserver_start
+}
+
+# --- native -------------------------------------------------------------------
+if [ -x "$BUILD/native/core_tests" ]; then
+  run_doctest "core_tests" 300 "$BUILD/native/core_tests"
+else
+  echo "!! $BUILD/native/core_tests is not built"
+  failed=$((failed + 1))
+fi
+
+# --- under Wine ---------------------------------------------------------------
+wine_env_init "$WIN"
+rm -rf "$WIN/screenshots" "$WIN/ui-tmp"
+
+if start_screen "$MAIN_SCREEN"; then
+  run_doctest "win32_tests ($MAIN_SCREEN)" 300 "$WINE" "$WIN/win32_tests.exe"
+  other_suites="$(printf 'screen-%s,' "${OTHER_SCREENS[@]}")"
+  run_doctest "ui_tests ($MAIN_SCREEN)" 600 "$WINE" "$WIN/ui_tests.exe" "-tse=${other_suites%,}"
+else
+  echo "!! Wine on a $MAIN_SCREEN display did not start"
+  failed=$((failed + 2))
+fi
+
+for screen in "${OTHER_SCREENS[@]}"; do
+  if start_screen "$screen"; then
+    run_doctest "ui_tests ($screen)" 180 "$WINE" "$WIN/ui_tests.exe" "-ts=screen-$screen"
+  else
+    echo "!! Wine on a $screen display did not start"
+    failed=$((failed + 1))
+  fi
+done
+cleanup
+
+# --- screenshots --------------------------------------------------------------
+if compgen -G "$WIN/screenshots/*.bmp" >/dev/null; then
+  mkdir -p "$BUILD/screenshots"
+  for bmp in "$WIN"/screenshots/*.bmp; do
+    /usr/bin/convert "$bmp" "$BUILD/screenshots/$(basename "${bmp%.bmp}").png" ||
+      echo "!! cannot convert $bmp"
+  done
+  echo "Screenshots: $BUILD/screenshots/"
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

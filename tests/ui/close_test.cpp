@@ -1,0 +1,123 @@
+// The fade-in, the fade-out after Exit, and every way of closing: the
+// process ends with code 0 and the engine configuration is put back.
+
+#include "tests/ui/harness.h"
+
+#include <doctest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/control_ids.h"
+
+using namespace ui;
+
+namespace {
+
+const std::string Original =
+    "[Engine.GameEngine]\r\n"
+    "bSmoothFrameRate=False\r\n"
+    "\r\n"
+    "[URL]\r\n"
+    "Port=7777\r\n";
+const std::string Changed =
+    "[Engine.GameEngine]\r\n"
+    "bSmoothFrameRate=True\r\n"
+    "\r\n"
+    "[URL]\r\n"
+    "Port=7777\r\n";
+
+bool NonIncreasing(const std::vector<int>& values) { return std::is_sorted(values.rbegin(), values.rend()); }
+
+enum class CloseWay { AltF4, Exit };
+
+void Close(const Session& s, CloseWay way)
+{
+    if (way == CloseWay::AltF4) {
+        Press(s.Main(), {{VK_F4, true}});
+    } else {
+        Click(s.Control(IdSpeedButton3));
+    }
+}
+
+std::set<std::string> FilesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+TEST_CASE("the window fades in from transparent to opaque and stays opaque")
+{
+    Session s;
+    std::vector<int> seen;
+    REQUIRE(WaitUntil([&] {
+        const std::optional<int> opacity = Opacity(s.Main());
+        if (opacity && (seen.empty() || seen.back() != *opacity)) seen.push_back(*opacity);
+        return opacity == 255;
+    }, FadeTimeout));
+    INFO("opacities seen: ", doctest::toString(seen));
+    CHECK(seen.size() > 2);  // it rose in steps, not at once
+    CHECK(std::is_sorted(seen.begin(), seen.end()));
+    // From 0 in steps of 2, then 255: a value that is odd and below 255 means
+    // it did not start at 0 or did not step by 2.
+    CHECK(std::all_of(seen.begin(), seen.end(), [](int v) { return v % 2 == 0 || v == 255; }));
+    CHECK(HoldsFor([&] { return Opacity(s.Main()) == 255; }));
+}
+
+TEST_CASE("Exit fades the window out and ends the process with code 0; more presses change nothing")
+{
+    for (const bool pressAgain : {false, true}) {
+        CAPTURE(pressAgain);
+        Session s;
+        REQUIRE(s.WaitForFadeIn());
+        Click(s.Control(IdSpeedButton3));
+        if (pressAgain) {
+            Click(s.Control(IdSpeedButton3));
+            REQUIRE(WaitUntil([&] { return Opacity(s.Main()).value_or(0) < 200; }, FadeTimeout));
+            Click(s.Control(IdSpeedButton3));
+        }
+        const std::vector<int> seen = s.OpacitiesUntilClosed();
+        INFO("opacities seen: ", doctest::toString(seen));
+        CHECK(s.WaitForExit() == 0u);
+        CHECK(NonIncreasing(seen));
+        // From 255 in steps of 3: every value is a multiple of 3.
+        CHECK(std::all_of(seen.begin(), seen.end(), [](int v) { return v % 3 == 0; }));
+        CHECK(std::any_of(seen.begin(), seen.end(), [](int v) { return v > 4 && v < 200; }));
+    }
+}
+
+TEST_CASE("Alt+F4 during the fade-in closes the window at once, without a fade-out")
+{
+    Session s;
+    int atPress = 0;
+    REQUIRE(WaitUntil([&] { return (atPress = Opacity(s.Main()).value_or(0)) > 0; }));
+    REQUIRE(atPress < 100);  // well before the end of the fade-in
+    Close(s, CloseWay::AltF4);
+    const std::vector<int> seen = s.OpacitiesUntilClosed();
+    INFO("pressed at ", atPress, ", then seen: ", doctest::toString(seen));
+    CHECK(s.WaitForExit() == 0u);
+    CHECK(std::all_of(seen.begin(), seen.end(), [&](int v) { return v >= atPress && v < 255; }));
+}
+
+TEST_CASE("closing puts a backup in place byte for byte; without one it changes nothing on disk")
+{
+    for (const CloseWay way : {CloseWay::AltF4, CloseWay::Exit}) {
+        for (const bool withBackup : {true, false}) {
+            CAPTURE(way == CloseWay::AltF4 ? "Alt+F4" : "Exit");
+            CAPTURE(withBackup);
+            SessionOptions options;
+            options.engineConfig = withBackup ? Changed : Original;
+            if (withBackup) options.engineBackup = Original;
+            Session s(options);
+            Close(s, way);
+            REQUIRE(s.WaitForExit(FadeTimeout) == 0u);
+            CHECK(ReadBytes(s.EngineConfig()) == Original);
+            CHECK(FilesIn(s.ConfigFolder()) == std::set<std::string>{"UTEngine.ini"});
+        }
+    }
+}

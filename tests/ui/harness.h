@@ -1,0 +1,231 @@
+#pragma once
+// Drives the real Tarvelo.exe from outside, as a user would: starts it in a
+// folder of its own next to a fake explorer.exe (and, when wanted, a fake
+// UT3Demo.exe in the working folder), with the Documents folder relocated to
+// a temporary folder; finds its window and controls, reads their texts,
+// positions and the opacity, presses buttons and keys, answers its modal
+// boxes, and reads what the fakes were started with.
+//
+// Every wait polls against a deadline; nothing sleeps for a fixed long time.
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+namespace fs = std::filesystem;
+using Millis = std::chrono::milliseconds;
+using namespace std::chrono_literals;
+
+// How long a step that should take a moment may take before the test fails.
+inline constexpr Millis StepTimeout = 5000ms;
+// The fade-in takes about 2 s at 15 ms per tick; a loaded machine may be slower.
+inline constexpr Millis FadeTimeout = 15000ms;
+
+// How long a test watches for something that must not happen.
+inline constexpr Millis QuietPeriod = 1000ms;
+
+// Polls done() every 10 ms until it is true or the timeout has passed.
+bool WaitUntil(const std::function<bool()>& done, Millis timeout = StepTimeout);
+// Polls condition() for the whole period; false as soon as it fails once.
+bool HoldsFor(const std::function<bool()>& condition, Millis period = QuietPeriod);
+
+// --- Files of the build and of a test ----------------------------------------
+
+fs::path BuildFolder();       // the folder of ui_tests.exe, where Tarvelo.exe is built
+fs::path FakesFolder();       // the fake game and the fake Explorer
+fs::path ScreenshotFolder();  // BMP files, converted to PNG by scripts/test.sh
+
+std::optional<std::string> ReadBytes(const fs::path& file);
+void WriteBytes(const fs::path& file, std::string_view bytes);  // makes the folders
+
+// One start of a fake program, as it logged it.
+struct Launch {
+    std::string commandLine;       // GetCommandLineA, exactly
+    std::string program;           // the command line's first argument, unquoted
+    std::string parameters;        // what follows the first argument and one blank
+    std::string currentDirectory;  // without a trailing backslash
+};
+
+// The records of a fake's log ("<name>.log" beside the fake), oldest first.
+std::vector<Launch> ReadLaunches(const fs::path& log);
+
+// --- Texts --------------------------------------------------------------------
+
+std::string ToCp1252(std::wstring_view text);
+std::wstring FromCp1252(std::string_view text);
+
+// --- Windows of another process ----------------------------------------------
+
+std::string ClassName(HWND window);
+std::string WindowText(HWND window);  // WM_GETTEXT, as code page 1252
+void SetWindowTextCrossProcess(HWND window, std::string_view text);
+
+// The descendant of parent with this control id (depth first), or null.
+HWND FindControl(HWND parent, int id);
+// The visible top-level window of the process with this class (and title,
+// when given), or null.
+HWND FindTopLevel(DWORD processId, const char* className, const char* title = nullptr);
+
+// A window's rectangle in the client coordinates of another window.
+RECT RectIn(HWND window, HWND reference);
+SIZE ClientSize(HWND window);
+
+// The whole-window opacity set with SetLayeredWindowAttributes, if any.
+std::optional<int> Opacity(HWND window);
+
+// Combo box items and selection, read with the W messages, which Wine
+// marshals correctly between processes.
+std::vector<std::string> ComboItems(HWND combo);
+int ComboSelection(HWND combo);
+
+// The window that has the keyboard focus in the thread that owns window.
+HWND FocusedWindow(HWND window);
+
+// --- Input --------------------------------------------------------------------
+
+// Posts BM_CLICK: buttons and the speed buttons handle it like a click.
+void Click(HWND button);
+// Posts a left click at a point of the window's client area.
+void ClickAt(HWND window, POINT client);
+// The rectangle of a tab in the tab control's client area (read through
+// memory in the owning process, the only way TCM_GETITEMRECT crosses it).
+RECT TabRect(HANDLE process, HWND tab, int index);
+
+// Clicks the upper (up) or lower half of the arrows inside a spin edit.
+void ClickSpinArrow(HWND spinEdit, bool up, int times = 1);
+// Clicks a control as the mouse would to give it the focus (a combo box's
+// edit field for a combo box) and waits until it has it.
+void FocusByClick(HWND control);
+
+// Real keystrokes through SendInput, after bringing window to the
+// foreground. A key is a virtual-key code; modifiers are held around it.
+struct Key {
+    WORD vk;
+    bool alt = false;
+    bool shift = false;
+};
+bool BringToForeground(HWND window);
+void Press(HWND window, const std::vector<Key>& keys);
+void Type(HWND window, std::string_view characters);  // characters as keystrokes
+
+// --- Screen ------------------------------------------------------------------
+
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top row first
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// What the primary display shows, read through the screen DC.
+Bitmap CaptureScreen();
+Bitmap Crop(const Bitmap& bitmap, RECT area);
+// The window as the screen shows it, once two captures in a row agree (the
+// window has finished painting).
+Bitmap CaptureWindow(HWND window);
+// Writes a 32-bit BMP into ScreenshotFolder().
+void SaveScreenshot(const Bitmap& bitmap, const std::string& name);
+
+// --- The Documents folder ----------------------------------------------------
+
+// Points the user's Documents folder (User Shell Folders, "Personal") at
+// another folder for the lifetime of the object, then puts the old value back.
+class DocumentsRelocation {
+public:
+    explicit DocumentsRelocation(const fs::path& folder);
+    ~DocumentsRelocation();
+    DocumentsRelocation(const DocumentsRelocation&) = delete;
+    DocumentsRelocation& operator=(const DocumentsRelocation&) = delete;
+
+private:
+    std::optional<std::vector<BYTE>> oldValue_;
+    DWORD oldType_ = REG_EXPAND_SZ;
+};
+
+// --- One Tarvelo under test ----------------------------------------------------
+
+struct SessionOptions {
+    // A fake UT3Demo.exe in the working folder, so that Run finds it by name.
+    bool gameInWorkingFolder = true;
+    // Files of the game's configuration folder, written before the start.
+    std::optional<std::string> engineConfig;  // UTEngine.ini
+    std::optional<std::string> engineBackup;  // UTEngine.ini.bak
+};
+
+// A temporary folder with Tarvelo.exe and the fake explorer.exe ("App"), a
+// working folder ("Work Folder"), a Documents folder whose path holds a
+// space ("My Documents"), and a fake game outside the working folder
+// ("Game Folder\UT3Demo.exe"); Tarvelo.exe started in the working folder
+// and its main window found. The destructor kills a Tarvelo that still
+// runs (a failed test never leaves one behind), puts the Documents folder
+// back and removes the folder.
+class Session {
+public:
+    explicit Session(SessionOptions options = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    HWND Main() const { return main_; }
+    HANDLE Process() const { return process_.hProcess; }
+    DWORD ProcessId() const { return process_.dwProcessId; }
+    // A control of the main window by its id (app/control_ids.h); fails the
+    // test when it is missing.
+    HWND Control(int id) const;
+
+    const fs::path& Root() const { return root_; }
+    fs::path AppFolder() const { return root_ / "App"; }
+    fs::path WorkFolder() const { return root_ / "Work Folder"; }
+    fs::path DocumentsFolder() const { return root_ / "My Documents"; }
+    fs::path ConfigFolder() const;  // ...\UTGame\Config
+    fs::path EngineConfig() const { return ConfigFolder() / "UTEngine.ini"; }
+    fs::path EngineBackup() const { return ConfigFolder() / "UTEngine.ini.bak"; }
+    fs::path GameOutside() const { return root_ / "Game Folder" / "UT3Demo.exe"; }
+
+    // What the fakes were started with, oldest first.
+    std::vector<Launch> GameLaunches() const;  // both copies of the fake game
+    std::vector<Launch> ExplorerLaunches() const;
+
+    // The opacity reaches 255 (the fade-in is over).
+    bool WaitForFadeIn() const;
+    // Selects a notebook page by clicking its tab, and waits until it shows.
+    void SelectPage(int index) const;
+    int CurrentPage() const;
+
+    // A modal box of Tarvelo's (class "#32770"), visible; null if none.
+    HWND FindModal() const;
+    HWND WaitForModal(Millis timeout = StepTimeout) const;
+
+    // The opacities seen from now until the window is gone (or the timeout).
+    std::vector<int> OpacitiesUntilClosed(Millis timeout = FadeTimeout) const;
+
+    // Ends the process at once with TerminateProcess, as a crash or the task
+    // manager would, and waits until it is gone.
+    void Kill();
+    // Starts Tarvelo.exe again in the same folders (after it ended).
+    void Restart();
+
+    bool Running() const;
+    // The exit code once the process has ended within the timeout.
+    std::optional<DWORD> WaitForExit(Millis timeout = StepTimeout) const;
+
+private:
+    void Start();
+
+    SessionOptions options_;
+    fs::path root_;
+    std::optional<DocumentsRelocation> documents_;
+    PROCESS_INFORMATION process_{};
+    HWND main_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,252 @@
+// Run, from the button to the fake game's start: the command line it gets,
+// the settings chosen through the controls, the file dialog, the question
+// for a resolution larger than the screen, and the engine configuration.
+
+#include "tests/ui/harness.h"
+
+#include <doctest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/control_ids.h"
+
+using namespace ui;
+
+namespace {
+
+const std::string BotMatchDefaults1024 =
+    "DM-HeatRay?numplay=12?timelimit=5?automatedperftesting=1 -seconds=60 -ResX=1024 -ResY=768"
+    " -unattended -novsync -nosound -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup";
+
+const std::string Question =
+    "Die gew\xE4hlte Aufl\xF6sung wird nicht unterst\xFCtzt. Wollen Sie trotzdem fortfahren?";
+
+// A configuration with blank lines, comments and spaces around "=", which a
+// rewrite of the whole file would lose.
+const std::string EngineConfig =
+    "; engine\r\n"
+    "[Engine.GameEngine]\r\n"
+    "bSmoothFrameRate=False\r\n"
+    "MaxSmoothedFrameRate = 62\r\n"
+    "\r\n"
+    "[Core.System]\r\n"
+    "Paths=..\\Engine\\Content\r\n";
+const std::string EngineConfigPatched =
+    "; engine\r\n"
+    "[Engine.GameEngine]\r\n"
+    "bSmoothFrameRate=True\r\n"
+    "MaxSmoothedFrameRate = 62\r\n"
+    "\r\n"
+    "[Core.System]\r\n"
+    "Paths=..\\Engine\\Content\r\n";
+
+std::string Windows(const fs::path& path) { return ToCp1252(path.wstring()); }
+
+// Moves a combo box's selection to an item with the Up and Down keys, as a
+// user does in a closed drop-down box.
+void ChooseItem(const Session& s, int comboId, int index)
+{
+    HWND combo = s.Control(comboId);
+    FocusByClick(combo);
+    const int from = ComboSelection(combo);
+    REQUIRE(from >= 0);
+    const WORD key = index > from ? VK_DOWN : VK_UP;
+    Press(s.Main(), std::vector<Key>(static_cast<std::size_t>(std::abs(index - from)), Key{key}));
+    REQUIRE(WaitUntil([&] { return ComboSelection(combo) == index; }));
+}
+
+// Steps a spin edit to a value with the Up and Down keys.
+void ChooseNumber(const Session& s, int spinEditId, int value)
+{
+    HWND edit = s.Control(spinEditId);
+    FocusByClick(edit);
+    const int from = std::stoi(WindowText(edit));
+    const WORD key = value > from ? VK_UP : VK_DOWN;
+    Press(s.Main(), std::vector<Key>(static_cast<std::size_t>(std::abs(value - from)), Key{key}));
+    REQUIRE(WaitUntil([&] { return WindowText(edit) == std::to_string(value); }));
+}
+
+// Runs and waits for the one start of the fake game it causes.
+Launch RunOnce(const Session& s)
+{
+    const std::size_t before = s.GameLaunches().size();
+    Click(s.Control(IdSpeedButton1));
+    REQUIRE(WaitUntil([&] { return s.GameLaunches().size() > before || s.FindModal() != nullptr; }));
+    REQUIRE_MESSAGE(s.FindModal() == nullptr, "a box opened: ", WindowText(s.FindModal()));
+    REQUIRE(s.GameLaunches().size() == before + 1);
+    return s.GameLaunches().back();
+}
+
+void CheckDefaultRun(const std::string& expectedParameters)
+{
+    Session s;
+    const Launch launch = RunOnce(s);
+    CHECK(launch.program == "UT3Demo.exe");
+    CHECK(launch.parameters == expectedParameters);
+    CHECK(launch.currentDirectory == Windows(s.WorkFolder()));
+}
+
+}  // namespace
+
+TEST_CASE("Run with the game in the working folder starts it by name with the defaults, no dialog")
+{
+    REQUIRE(BotMatchDefaults1024.size() == 169);
+    CheckDefaultRun(BotMatchDefaults1024);
+}
+
+TEST_CASE("Run passes the settings chosen through the controls")
+{
+    struct Row {
+        int level;
+        int bots;
+        int seconds;
+        int resolution;
+        bool sound;
+        const char* parameters;
+    };
+    const Row rows[] = {
+        {1, 12, 60, 2, false,
+         "DM-HeatRay?causeevent=FlyThrough?quickstart=1?nocustomchars=1?numplay=0 -seconds=60"
+         " -ResX=1024 -ResY=768 -unattended -novsync -nosound -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup"},
+        {2, -1, 0, 1, true,
+         "DM-ShangriLa?numplay=-1?timelimit=5?automatedperftesting=1 -seconds=0"
+         " -ResX=800 -ResY=600 -unattended -novsync -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup"},
+        {4, 0, 200, 0, false,
+         "vCTF-Suspense?numplay=0?timelimit=5?automatedperftesting=1 -seconds=200"
+         " -ResX=640 -ResY=480 -unattended -novsync -nosound -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup"},
+        {5, 3, 200, 2, true,
+         "vCTF-Suspense?causeevent=FlyThrough?quickstart=1?nocustomchars=1?numplay=0 -seconds=200"
+         " -ResX=1024 -ResY=768 -unattended -novsync -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup"},
+        {3, 12, 1, 0, false,
+         "DM-ShangriLa?causeevent=FlyThrough?quickstart=1?nocustomchars=1?numplay=0 -seconds=1"
+         " -ResX=640 -ResY=480 -unattended -novsync -nosound -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup"},
+        {0, 13, 61, 1, true,
+         "DM-HeatRay?numplay=13?timelimit=5?automatedperftesting=1 -seconds=61"
+         " -ResX=800 -ResY=600 -unattended -novsync -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup"},
+    };
+    for (const Row& row : rows) {
+        const std::string expected = row.parameters;
+        CAPTURE(expected);
+        Session s;
+        ChooseItem(s, IdComboBox1, row.level);
+        s.SelectPage(1);
+        ChooseNumber(s, IdSeBots, row.bots);
+        ChooseNumber(s, IdSeTime, row.seconds);
+        s.SelectPage(2);
+        ChooseItem(s, IdComboBox2, row.resolution);
+        if (row.sound) {
+            Click(s.Control(IdCbSound));
+            REQUIRE(WaitUntil([&] { return SendMessageA(s.Control(IdCbSound), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+        }
+        s.SelectPage(0);
+        CHECK(RunOnce(s).parameters == expected);
+    }
+}
+
+TEST_CASE("without the game in the working folder, Run asks for it once, then finds it by name")
+{
+    SessionOptions options;
+    options.gameInWorkingFolder = false;
+    Session s(options);
+    Click(s.Control(IdSpeedButton1));
+    HWND dialog = s.WaitForModal();
+    REQUIRE(dialog != nullptr);
+    CHECK(WindowText(dialog) == "UT3Demo");
+    CHECK(ComboItems(FindControl(dialog, 0x470)) == std::vector<std::string>{"UT3Demo.exe"});
+    HWND fileName = FindControl(dialog, 0x47C);
+    REQUIRE(fileName != nullptr);
+    const std::string game = Windows(s.GameOutside());
+    SetWindowTextCrossProcess(fileName, game);
+    Click(GetDlgItem(dialog, IDOK));
+
+    REQUIRE(WaitUntil([&] { return s.GameLaunches().size() == 1; }));
+    const Launch first = s.GameLaunches()[0];
+    CHECK(first.program == game);
+    CHECK(first.parameters == BotMatchDefaults1024);
+    CHECK(first.currentDirectory == Windows(s.GameOutside().parent_path()));
+    REQUIRE(WaitUntil([&] { return s.FindModal() == nullptr; }));
+
+    const Launch second = RunOnce(s);
+    CHECK(second.program == "UT3Demo.exe");
+    CHECK(second.parameters == BotMatchDefaults1024);
+    CHECK(second.currentDirectory == Windows(s.GameOutside().parent_path()));
+}
+
+TEST_CASE("Run patches the configuration; the close puts it back byte for byte")
+{
+    SessionOptions options;
+    options.engineConfig = EngineConfig;
+    Session s(options);
+    RunOnce(s);
+    CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
+    CHECK(ReadBytes(s.EngineBackup()) == EngineConfig);
+    RunOnce(s);  // a second Run keeps the first backup
+    CHECK(ReadBytes(s.EngineBackup()) == EngineConfig);
+
+    Click(s.Control(IdSpeedButton3));
+    REQUIRE(s.WaitForExit(FadeTimeout) == 0u);
+    CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+    CHECK_FALSE(fs::exists(s.EngineBackup()));
+}
+
+TEST_SUITE("screen-1280x800")
+{
+    TEST_CASE("on a 1280x800 screen the default Run fits: \"1280x800\", no question")
+    {
+        CheckDefaultRun(
+            "DM-HeatRay?numplay=12?timelimit=5?automatedperftesting=1 -seconds=60 -ResX=1280 -ResY=800"
+            " -unattended -novsync -nosound -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup");
+    }
+
+    TEST_CASE("on a 1280x800 screen \"1280x1024\" asks first: No starts nothing, Yes starts the game")
+    {
+        SessionOptions options;
+        options.engineConfig = EngineConfig;
+        Session s(options);
+        s.SelectPage(2);
+        ChooseItem(s, IdComboBox2, 3);  // "1280x1024"
+        s.SelectPage(0);
+
+        Click(s.Control(IdSpeedButton1));
+        HWND box = s.WaitForModal();
+        REQUIRE(box != nullptr);
+        CHECK(GetWindow(box, GW_OWNER) == s.Main());
+        CHECK(WindowText(box) == "");
+        CHECK(WindowText(GetDlgItem(box, 0xFFFF)) == Question);
+        CHECK(GetDlgItem(box, IDYES) != nullptr);
+        CHECK(GetDlgItem(box, IDNO) != nullptr);
+        CHECK(GetDlgItem(box, IDOK) == nullptr);
+        CHECK(GetDlgItem(box, IDCANCEL) == nullptr);
+        SaveScreenshot(CaptureWindow(box), "question");
+        Click(GetDlgItem(box, IDNO));
+        REQUIRE(WaitUntil([&] { return s.FindModal() == nullptr; }));
+        CHECK(HoldsFor([&] { return s.GameLaunches().empty(); }));
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);  // patched before the question
+
+        Click(s.Control(IdSpeedButton1));
+        box = s.WaitForModal();
+        REQUIRE(box != nullptr);
+        Click(GetDlgItem(box, IDYES));
+        REQUIRE(WaitUntil([&] { return s.GameLaunches().size() == 1; }));
+        CHECK(s.GameLaunches()[0].parameters ==
+              "DM-HeatRay?numplay=12?timelimit=5?automatedperftesting=1 -seconds=60 -ResX=1280 -ResY=1024"
+              " -unattended -novsync -nosound -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup");
+    }
+}
+
+TEST_SUITE("screen-1366x768")
+{
+    TEST_CASE("on a 1366x768 screen the default Run uses \"1024x768\"") { CheckDefaultRun(BotMatchDefaults1024); }
+}
+
+TEST_SUITE("screen-1920x1080")
+{
+    TEST_CASE("on a 1920x1080 screen the default Run uses \"1920x1080\"")
+    {
+        CheckDefaultRun(
+            "DM-HeatRay?numplay=12?timelimit=5?automatedperftesting=1 -seconds=60 -ResX=1920 -ResY=1080"
+            " -unattended -novsync -nosound -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup");
+    }
+}
