@@ -1,0 +1,430 @@
+// Measures how fast a window program starts and how much memory it holds once
+// shown, against a baseline program, the two started in turn.
+//
+//   measure.exe [options] --subject NAME EXE CLASS --baseline NAME EXE CLASS
+//     --runs N              timed starts of each program (20)
+//     --warmup N            untimed starts of each first, so that neither pays
+//                           for a cold file cache alone (1)
+//     --settle MS           wait after the window shows before reading the
+//                           working set (500)
+//     --startup-target X    highest start-up ratio subject/baseline (1.25)
+//     --memory-target X     highest working-set ratio subject/baseline (1.2)
+//     --csv FILE            every timed start as one line
+//
+// Start-up is the time from just before CreateProcess to the moment a
+// visible top-level window of class CLASS belongs to the new process,
+// polled every millisecond. Each instance then gets WM_CLOSE (and is
+// terminated if it has not ended within 5 s). The programs run in an empty
+// temporary working folder, with the Documents folder pointed at an empty
+// temporary folder, so that nothing a user keeps there is touched.
+
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Program {
+    std::string name;
+    std::string exe;
+    std::string windowClass;
+};
+
+struct Options {
+    Program subject;
+    Program baseline;
+    int runs = 20;
+    int warmup = 1;
+    DWORD settleMs = 500;
+    double startupTarget = 1.25;
+    double memoryTarget = 1.2;
+    std::string csv;
+};
+
+struct Sample {
+    double startupMs = 0;
+    SIZE_T workingSet = 0;
+    bool closedCleanly = false;
+};
+
+constexpr DWORD ShowTimeoutMs = 15000;
+constexpr DWORD CloseTimeoutMs = 5000;
+
+double Now()
+{
+    static const double ticksPerMs = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return static_cast<double>(frequency.QuadPart) / 1000.0;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / ticksPerMs;
+}
+
+// The visible top-level window of this class that belongs to the process.
+HWND VisibleWindowOf(DWORD processId, const char* windowClass)
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExA(nullptr, window, windowClass, nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId && IsWindowVisible(window)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// One start: the window shown, the memory read, the program closed.
+std::optional<Sample> StartOnce(const Program& program, const std::string& workFolder,
+                                DWORD settleMs, std::string& error)
+{
+    std::string commandLine = "\"" + program.exe + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+
+    const double start = Now();
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        workFolder.c_str(), &startup, &process)) {
+        error = "CreateProcess failed with error " + std::to_string(GetLastError());
+        return std::nullopt;
+    }
+    HWND window = nullptr;
+    double shown = 0;
+    for (;;) {
+        window = VisibleWindowOf(process.dwProcessId, program.windowClass.c_str());
+        if (window) {
+            shown = Now();
+            break;
+        }
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
+            error = "the program ended before its window showed";
+            break;
+        }
+        if (Now() - start > ShowTimeoutMs) {
+            error = "no visible window of class " + program.windowClass + " within " +
+                    std::to_string(ShowTimeoutMs / 1000) + " s";
+            break;
+        }
+        Sleep(1);
+    }
+
+    Sample sample;
+    if (window) {
+        sample.startupMs = shown - start;
+        Sleep(settleMs);
+        PROCESS_MEMORY_COUNTERS memory{};
+        memory.cb = sizeof memory;
+        if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)) {
+            sample.workingSet = memory.WorkingSetSize;
+        }
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        sample.closedCleanly = WaitForSingleObject(process.hProcess, CloseTimeoutMs) == WAIT_OBJECT_0;
+    }
+    if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, CloseTimeoutMs);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (!window) {
+        return std::nullopt;
+    }
+    return sample;
+}
+
+struct Spread {
+    double median = 0;
+    double min = 0;
+    double max = 0;
+};
+
+Spread SpreadOf(std::vector<double> values)
+{
+    if (values.empty()) {
+        return {};
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
+}
+
+std::optional<ULONGLONG> FileSize(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+        return std::nullopt;
+    }
+    return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Points the user's Documents folder at another folder while the object lives.
+class DocumentsRelocation {
+public:
+    explicit DocumentsRelocation(const std::string& folder)
+    {
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, Key, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                            nullptr, &key_, nullptr) != ERROR_SUCCESS) {
+            key_ = nullptr;
+            return;
+        }
+        DWORD size = 0;
+        if (RegQueryValueExA(key_, "Personal", nullptr, &oldType_, nullptr, &size) == ERROR_SUCCESS) {
+            oldValue_.emplace(size);
+            if (RegQueryValueExA(key_, "Personal", nullptr, &oldType_, oldValue_->data(), &size) !=
+                ERROR_SUCCESS) {
+                oldValue_.reset();
+            }
+        }
+        RegSetValueExA(key_, "Personal", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                       static_cast<DWORD>(folder.size() + 1));
+    }
+    ~DocumentsRelocation()
+    {
+        if (!key_) {
+            return;
+        }
+        if (oldValue_) {
+            RegSetValueExA(key_, "Personal", 0, oldType_, oldValue_->data(),
+                           static_cast<DWORD>(oldValue_->size()));
+        } else {
+            RegDeleteValueA(key_, "Personal");
+        }
+        RegCloseKey(key_);
+    }
+    DocumentsRelocation(const DocumentsRelocation&) = delete;
+    DocumentsRelocation& operator=(const DocumentsRelocation&) = delete;
+
+private:
+    static constexpr const char* Key =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    HKEY key_ = nullptr;
+    std::optional<std::vector<BYTE>> oldValue_;
+    DWORD oldType_ = REG_EXPAND_SZ;
+};
+
+volatile LONG Interrupted = 0;
+
+BOOL WINAPI OnConsoleControl(DWORD)
+{
+    // Finish the current start, then put the Documents folder back.
+    InterlockedExchange(&Interrupted, 1);
+    return TRUE;
+}
+
+[[noreturn]] void Usage(const char* message)
+{
+    std::fprintf(stderr,
+                 "measure: %s\nusage: measure.exe [--runs N] [--warmup N] [--settle MS] "
+                 "[--startup-target X] [--memory-target X] [--csv FILE]\n"
+                 "                   --subject NAME EXE CLASS --baseline NAME EXE CLASS\n",
+                 message);
+    std::exit(2);
+}
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    const auto number = [&](int& i) {
+        if (i + 1 >= argc) {
+            Usage("an option lacks its value");
+        }
+        char* end = nullptr;
+        const double value = std::strtod(argv[++i], &end);
+        if (*end != '\0' || value < 0) {
+            Usage("an option's value is not a number");
+        }
+        return value;
+    };
+    const auto program = [&](int& i) {
+        if (i + 3 >= argc) {
+            Usage("a program needs NAME EXE CLASS");
+        }
+        Program p{argv[i + 1], argv[i + 2], argv[i + 3]};
+        i += 3;
+        return p;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs") {
+            options.runs = static_cast<int>(number(i));
+        } else if (arg == "--warmup") {
+            options.warmup = static_cast<int>(number(i));
+        } else if (arg == "--settle") {
+            options.settleMs = static_cast<DWORD>(number(i));
+        } else if (arg == "--startup-target") {
+            options.startupTarget = number(i);
+        } else if (arg == "--memory-target") {
+            options.memoryTarget = number(i);
+        } else if (arg == "--csv") {
+            if (++i >= argc) {
+                Usage("--csv lacks its file");
+            }
+            options.csv = argv[i];
+        } else if (arg == "--subject") {
+            options.subject = program(i);
+        } else if (arg == "--baseline") {
+            options.baseline = program(i);
+        } else {
+            Usage(("unknown argument " + arg).c_str());
+        }
+    }
+    if (options.subject.exe.empty() || options.baseline.exe.empty()) {
+        Usage("both --subject and --baseline are needed");
+    }
+    if (options.runs < 1) {
+        Usage("--runs must be at least 1");
+    }
+    return options;
+}
+
+double KiB(SIZE_T bytes) { return static_cast<double>(bytes) / 1024.0; }
+
+const char* Verdict(bool met) { return met ? "MET" : "MISSED"; }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = ParseOptions(argc, argv);
+    const Program* programs[2] = {&options.subject, &options.baseline};
+    for (const Program* p : programs) {
+        if (!FileSize(p->exe)) {
+            std::fprintf(stderr, "measure: %s not found\n", p->exe.c_str());
+            return 2;
+        }
+    }
+
+    char tempBase[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, tempBase);
+    const fs::path root = fs::path(tempBase) / ("tarvelo-bench-" + std::to_string(GetCurrentProcessId()));
+    const fs::path work = root / "Work";
+    const fs::path documents = root / "Documents";
+    std::error_code fsError;
+    fs::create_directories(work, fsError);
+    fs::create_directories(documents, fsError);
+    SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
+    // Under Wine the desktop process ends with the last window and starts
+    // again with the next program's first one: a hidden window of our own
+    // keeps it up, so that each start measures the program, not the desktop.
+    const HWND keepDesktop = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                             GetModuleHandleA(nullptr), nullptr);
+
+    std::vector<Sample> samples[2];
+    int failures[2] = {0, 0};
+    {
+        DocumentsRelocation relocation(documents.string());
+        std::string error;
+        for (int i = 0; i < options.warmup && !Interrupted; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                if (!StartOnce(*programs[k], work.string(), 0, error)) {
+                    std::fprintf(stderr, "measure: warm-up start of %s failed: %s\n",
+                                 programs[k]->name.c_str(), error.c_str());
+                }
+            }
+        }
+        // Interleaved, and the order swapped every round, so that neither
+        // program always follows the other's exit.
+        for (int i = 0; i < options.runs && !Interrupted; ++i) {
+            for (int j = 0; j < 2; ++j) {
+                const int k = (i % 2 == 0) ? j : 1 - j;
+                if (auto sample = StartOnce(*programs[k], work.string(), options.settleMs, error)) {
+                    samples[k].push_back(*sample);
+                } else {
+                    ++failures[k];
+                    std::fprintf(stderr, "measure: start %d of %s failed: %s\n", i + 1,
+                                 programs[k]->name.c_str(), error.c_str());
+                }
+            }
+        }
+    }
+    fs::remove_all(root, fsError);
+    if (keepDesktop) {
+        DestroyWindow(keepDesktop);
+    }
+
+    if (!options.csv.empty()) {
+        if (FILE* csv = std::fopen(options.csv.c_str(), "w")) {
+            std::fprintf(csv, "program,run,startup_ms,working_set_bytes,closed_cleanly\n");
+            for (int k = 0; k < 2; ++k) {
+                for (std::size_t i = 0; i < samples[k].size(); ++i) {
+                    const Sample& s = samples[k][i];
+                    std::fprintf(csv, "%s,%zu,%.3f,%llu,%d\n", programs[k]->name.c_str(), i + 1,
+                                 s.startupMs, static_cast<unsigned long long>(s.workingSet),
+                                 s.closedCleanly ? 1 : 0);
+                }
+            }
+            std::fclose(csv);
+        } else {
+            std::fprintf(stderr, "measure: cannot write %s\n", options.csv.c_str());
+        }
+    }
+
+    Spread startup[2];
+    Spread workingSet[2];
+    for (int k = 0; k < 2; ++k) {
+        std::vector<double> ms, ws;
+        for (const Sample& s : samples[k]) {
+            ms.push_back(s.startupMs);
+            ws.push_back(KiB(s.workingSet));
+        }
+        startup[k] = SpreadOf(ms);
+        workingSet[k] = SpreadOf(ws);
+    }
+
+    std::printf("%d timed starts of each program, interleaved, after %d warm-up start(s) each;\n"
+                "start-up = CreateProcess to a visible main window; memory read %lu ms after it showed.\n\n",
+                options.runs, options.warmup, static_cast<unsigned long>(options.settleMs));
+    std::printf("%-14s %26s   %26s   %9s\n", "", "start-up (ms)", "working set (KiB)", "exe");
+    std::printf("%-14s %8s %8s %8s   %8s %8s %8s   %9s\n", "program", "median", "min", "max", "median",
+                "min", "max", "(KiB)");
+    for (int k = 0; k < 2; ++k) {
+        std::printf("%-14s %8.1f %8.1f %8.1f   %8.0f %8.0f %8.0f   %9.1f\n",
+                    programs[k]->name.c_str(), startup[k].median, startup[k].min, startup[k].max,
+                    workingSet[k].median, workingSet[k].min, workingSet[k].max,
+                    static_cast<double>(*FileSize(programs[k]->exe)) / 1024.0);
+    }
+
+    const bool measured = !samples[0].empty() && !samples[1].empty();
+    const double startupRatio = measured ? startup[0].median / startup[1].median : 0;
+    const double memoryRatio = measured ? workingSet[0].median / workingSet[1].median : 0;
+    const std::string ratioName = options.subject.name + "/" + options.baseline.name;
+    std::printf("\nratio %s (medians): start-up %.2f, working set %.2f\n\n", ratioName.c_str(),
+                startupRatio, memoryRatio);
+
+    int unclean = 0;
+    for (int k = 0; k < 2; ++k) {
+        for (const Sample& s : samples[k]) {
+            unclean += s.closedCleanly ? 0 : 1;
+        }
+    }
+    if (failures[0] + failures[1] + unclean > 0) {
+        std::printf("failed starts: %s %d, %s %d; instances that had to be terminated: %d\n\n",
+                    options.subject.name.c_str(), failures[0], options.baseline.name.c_str(),
+                    failures[1], unclean);
+    }
+    if (!measured) {
+        std::printf("TARGET start-up     : not measured\nTARGET working set  : not measured\n");
+        return 1;
+    }
+    std::printf("TARGET start-up     : %.2f x %s (at most %.2f x)  %s\n", startupRatio,
+                options.baseline.name.c_str(), options.startupTarget,
+                Verdict(startupRatio <= options.startupTarget));
+    std::printf("TARGET working set  : %.2f x %s (at most %.2f x)  %s\n", memoryRatio,
+                options.baseline.name.c_str(), options.memoryTarget,
+                Verdict(memoryRatio <= options.memoryTarget));
+    return failures[0] + failures[1] > 0 ? 1 : 0;
+}

@@ -1,0 +1,69 @@
+// The baseline of the start-up benchmark: about the least a window program
+// with common controls 6 can do. One top-level window with a label, an edit
+// box, a combo box and a button, and a message loop; nothing else.
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+namespace {
+
+constexpr char ClassName[] = "BenchMinimal";
+
+LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+HWND Child(HWND parent, const char* cls, const char* text, DWORD style, int x, int y, int w, int h)
+{
+    const HWND hwnd = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h,
+                                      parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    return hwnd;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
+{
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &Procedure;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = ClassName;
+    if (!RegisterClassExA(&wc)) {
+        return 1;
+    }
+    const HWND main = CreateWindowExA(0, ClassName, "Minimal", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, 320, 160, nullptr, nullptr, instance, nullptr);
+    if (!main) {
+        return 1;
+    }
+    Child(main, WC_STATICA, "Name", 0, 10, 14, 60, 16);
+    Child(main, WC_EDITA, "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 70, 10, 220, 22);
+    const HWND combo = Child(main, WC_COMBOBOXA, "", WS_TABSTOP | CBS_DROPDOWNLIST, 70, 40, 220, 120);
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("One"));
+    SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    Child(main, WC_BUTTONA, "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 210, 80, 80, 26);
+
+    ShowWindow(main, show);
+    UpdateWindow(main);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (!IsDialogMessageA(main, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    return static_cast<int>(msg.wParam);
+}

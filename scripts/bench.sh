@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Start-up and footprint of Tarvelo.exe against a minimal window program with
+# common controls 6 (bench/minimal.cpp), both started in turn under Wine on a
+# virtual screen. Usage: scripts/bench.sh BUILD [RUNS]   (or BENCH_RUNS=N)
+#
+# Prints, for both programs, the median, min and max of the time from
+# CreateProcess to the main window being visible, the working set once shown
+# and the exe size; the ratios Tarvelo/minimal; and the size of the product,
+# the 32-bit BUILD/win/Tarvelo.exe. Targets: start-up at most 1.25 x the
+# minimal program, working set at most 1.2 x, product exe at most 512 KiB.
+# Every start's figures go to BUILD/bench-runs.csv. A missed target is
+# reported, not failed: the exit status says only whether the runs worked.
+set -uo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
+BUILD="${1:-build}"
+RUNS="${2:-${BENCH_RUNS:-20}}"
+STARTUP_TARGET=1.25
+MEMORY_TARGET=1.2
+EXE_TARGET_KIB=512
+
+# shellcheck source=scripts/wine-env.sh
+source scripts/wine-env.sh
+
+FLAVOUR="$(wine_build_flavour)"
+WIN="$BUILD/$FLAVOUR"
+PRODUCT="$BUILD/win/Tarvelo.exe"
+for f in "$WIN/Tarvelo.exe" "$WIN/bench/minimal.exe" "$WIN/bench/measure.exe"; do
+  if [ ! -f "$f" ]; then
+    echo "$f is not built; run 'make build' first" >&2
+    exit 1
+  fi
+done
+if ! [[ "$RUNS" =~ ^[1-9][0-9]*$ ]]; then
+  echo "the number of runs must be a positive whole number, not '$RUNS'" >&2
+  exit 2
+fi
+
+# A Linux path as Wine sees it through drive Z:.
+winpath() {
+  local p
+  p="$(realpath -m "$1")"
+  echo "Z:${p//\//\\}"
+}
+
+cleanup() {
+  wine_env_cleanup >/dev/null 2>&1
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+wine_env_init "$WIN"
+xvfb_start 1024x768 || exit 1
+wine_prefix_ensure
+# A wineserver that stays up, so that no start pays for the server's own start.
+wineserver_start
+
+echo "Start-up and footprint: $WIN/Tarvelo.exe against bench/minimal.exe"
+echo "Wine: $("$WINE" --version 2>/dev/null) ($FLAVOUR build), Xvfb 1024x768, $(nproc) CPUs"
+echo
+"$WINE" "$WIN/bench/measure.exe" --runs "$RUNS" \
+  --startup-target "$STARTUP_TARGET" --memory-target "$MEMORY_TARGET" \
+  --csv "$(winpath "$BUILD/bench-runs.csv")" \
+  --subject Tarvelo "$(winpath "$WIN/Tarvelo.exe")" TForm1 \
+  --baseline minimal "$(winpath "$WIN/bench/minimal.exe")" BenchMinimal
+status=$?
+
+if [ -f "$PRODUCT" ]; then
+  bytes="$(stat -c %s "$PRODUCT")"
+  kib="$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1024 }')"
+  verdict=MISSED
+  [ "$bytes" -le $((EXE_TARGET_KIB * 1024)) ] && verdict=MET
+  echo "TARGET exe size     : $kib KiB, $PRODUCT, $bytes bytes (at most $EXE_TARGET_KIB KiB)  $verdict"
+else
+  echo "TARGET exe size     : not measured ($PRODUCT is not built)"
+fi
+echo "Every start: $BUILD/bench-runs.csv"
+exit "$status"
