@@ -212,6 +212,21 @@ void TForm1::Layout(UINT dpi)
         // The height given is the dropped-down list's: eight rows.
         SetWindowPos(combo, nullptr, 0, 0, S(r.width), S(21 + 8 * 13 + 2),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // The closed box takes its height from the font, which does not scale
+        // in step with the layout: adjust its field until the box is the
+        // table's height at this scale too. (Wine reads the field height back
+        // two pixels off what was set: keep our own figure and measure the box.)
+        int field = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        for (int attempt = 0; attempt < 3 && field > 0; ++attempt) {
+            RECT closed{};
+            GetWindowRect(combo, &closed);
+            const int missing = S(r.height) - static_cast<int>(closed.bottom - closed.top);
+            if (missing == 0 || field + missing <= 0) {
+                break;
+            }
+            field += missing;
+            SendMessageA(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+        }
     }
 }
 

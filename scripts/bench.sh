@@ -52,6 +52,7 @@ trap 'exit 130' INT TERM
 wine_env_init "$WIN"
 xvfb_start 1024x768 || exit 1
 wine_prefix_ensure
+wine_set_dpi 96
 # A wineserver that stays up, so that no start pays for the server's own start.
 wineserver_start
 

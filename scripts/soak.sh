@@ -21,6 +21,6 @@ wine_env_init "$WIN"
 trap 'wine_env_cleanup >/dev/null 2>&1' EXIT
 trap 'exit 130' INT TERM
 
-xvfb_start 1024x768 && wine_prefix_ensure && wineserver_start || exit 1
+xvfb_start 1024x768 && wine_prefix_ensure && wine_set_dpi 96 && wineserver_start || exit 1
 TARVELO_SOAK_TRIALS="$TRIALS" "$WINE" "$WIN/ui_tests.exe" -ts=soak 2>&1 | grep -v '^wine: Read access denied'
 exit "${PIPESTATUS[0]}"

@@ -8,6 +8,8 @@
 #      without the suites of the other screen sizes
 #   3. one fresh Xvfb and wineserver per other screen size, running only the
 #      ui_tests suite "screen-WxH" of that size
+#   4. 1920x1080 at 144 and 192 DPI (the prefix's LogPixels): the suite
+#      "layout" and the 1920x1080 preselection and Run, in physical pixels
 #
 # Screenshots the UI tests write (BMP) end up as PNG in BUILD/screenshots/.
 set -uo pipefail
@@ -64,9 +66,9 @@ run_doctest() {  # $1 = label, $2 = time limit in seconds, the rest = command
 
 # A display of this size with a wineserver of its own: Wine binds its desktop
 # to the display that the first wine command of a wineserver's life saw.
-start_screen() {  # $1 = WxH
+start_screen() {  # $1 = WxH, $2 = DPI (96 unless given)
   wine_env_cleanup >/dev/null 2>&1
-  xvfb_start "$1" && wine_prefix_ensure && wineserver_start
+  xvfb_start "$1" && wine_prefix_ensure && wine_set_dpi "${2:-96}" && wineserver_start
 }
 
 # --- native -------------------------------------------------------------------
@@ -98,6 +100,17 @@ for screen in "${OTHER_SCREENS[@]}"; do
     failed=$((failed + 1))
   fi
 done
+
+for dpi in 144 192; do
+  if start_screen 1920x1080 "$dpi"; then
+    run_doctest "ui_tests (1920x1080 at $dpi DPI)" 180 "$WINE" "$WIN/ui_tests.exe" "-ts=layout,screen-1920x1080"
+  else
+    echo "!! Wine on a 1920x1080 display at $dpi DPI did not start"
+    failed=$((failed + 1))
+  fi
+done
+# Leave the prefix at 100 % for whoever uses it next.
+wine_set_dpi 96
 cleanup
 
 # --- screenshots --------------------------------------------------------------

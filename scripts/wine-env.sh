@@ -66,6 +66,18 @@ wineserver_start() {
   "$WINE" cmd.exe /c exit </dev/null >/dev/null 2>&1
 }
 
+# The display scale of the prefix (LogPixels, 96 = 100 %). Takes effect for
+# the next wineserver: call it before wineserver_start.
+wine_set_dpi() {  # $1 = 96, 144, 192 ...
+  local value
+  value="$(printf '0x%x' "$1")"
+  "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$value" /f >/dev/null 2>&1
+  "$WINE" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d "$value" /f >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+}
+
 wineserver_stop() {
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true

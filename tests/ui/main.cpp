@@ -1,2 +1,12 @@
-#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
+#define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest.h>
+
+#include <windows.h>
+
+int main(int argc, char** argv)
+{
+    // Tarvelo is DPI aware: the harness must see the same physical pixels,
+    // not coordinates scaled for a program that is not.
+    SetProcessDPIAware();
+    return doctest::Context(argc, argv).run();
+}

@@ -20,66 +20,160 @@ using namespace ui;
 
 namespace {
 
-// The notebook lies at (0, 161) in the client area and its pages' area at
-// (4, 24) inside it, so a page control at (left, top) on its page is at
-// (4 + left, 185 + top) in the main window's client area.
-constexpr int PageX = 4;
-constexpr int PageY = 161 + 24;
-
-struct Placement {
-    int id;
-    const char* className;
-    const char* text;  // null: not a fixed text
-    int left, top, width, height;
-    bool sizedByText;  // a label: sized by its caption in the font at hand
-};
-
-// The layout at 96 DPI, in the main window's client coordinates.
-const Placement Layout[] = {
-    {IdPanel1, TARVELO_PANEL_CLASS, nullptr, 0, 0, 321, 161, false},
-    {IdImage1, TARVELO_IMAGE_CLASS, nullptr, 1, 1, 319, 161, false},
-    {IdTabbedNotebook1, "SysTabControl32", nullptr, 0, 161, 321, 135, false},
-    {IdLbLevel, TARVELO_LABEL_CLASS, "Level", PageX + 48, PageY + 12, 25, 13, true},
-    {IdComboBox1, "ComboBox", "DM-HeatRay_bot", PageX + 104, PageY + 9, 145, 21, false},
-    {IdSpeedButton1, TARVELO_SPEEDBUTTON_CLASS, "&Run", PageX + 32, PageY + 54, 80, 37, false},
-    {IdSpeedButton2, TARVELO_SPEEDBUTTON_CLASS, "Re&sult", PageX + 118, PageY + 54, 80, 37, false},
-    {IdSpeedButton3, TARVELO_SPEEDBUTTON_CLASS, "&Exit", PageX + 204, PageY + 54, 80, 37, false},
-    {IdLabel1, TARVELO_LABEL_CLASS, "Bots", PageX + 48, PageY + 12, 21, 13, true},
-    {IdLabel2, TARVELO_LABEL_CLASS, "Time in sec", PageX + 48, PageY + 35, 52, 13, true},
-    {IdSeBots, "Edit", "12", PageX + 104, PageY + 9, 145, 22, false},
-    {IdSeTime, "Edit", "60", PageX + 104, PageY + 32, 145, 22, false},
-    {IdLbAufloesung, TARVELO_LABEL_CLASS, "Resolution", PageX + 48, PageY + 12, 50, 13, true},
-    {IdLabel3, TARVELO_LABEL_CLASS, "Sound", PageX + 48, PageY + 35, 30, 13, true},
-    {IdComboBox2, "ComboBox", nullptr, PageX + 104, PageY + 9, 145, 21, false},
-    {IdCbSound, "Button", "", PageX + 106, PageY + 37, 97, 17, false},
-    {IdLbAbout, TARVELO_LABEL_CLASS, "", PageX + 48, PageY + 12, 3, 13, true},
-};
-
-// A label is as wide as its caption in Tahoma of height -11. The table holds
-// Windows' widths; the prefix's Tahoma has other advance widths ("Time in
-// sec" is 60 pixels here, 52 on Windows), so the test measures the caption
-// itself with that font, as the label must have done.
-int CaptionWidth(const char* caption)
-{
-    if (*caption == '\0') caption = " ";  // an empty label keeps the width of a blank
-    HDC dc = GetDC(nullptr);
-    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32A(dc, caption, static_cast<int>(std::strlen(caption)), &size);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(nullptr, dc);
-    return size.cx;
-}
-
 std::string Describe(const RECT& r)
 {
     char text[64];
     std::snprintf(text, sizeof text, "(%ld,%ld) %ldx%ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
     return text;
 }
+
+// The display's DPI as this (DPI-aware) test process sees it: 96, or the
+// prefix's LogPixels when a test run sets it.
+int ScreenDpi()
+{
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return dpi;
+}
+
+int Scale(int px96, int dpi) { return MulDiv(px96, dpi, 96); }
+
+// Every figure below is a 96-DPI figure relative to the control's parent; the
+// window scales each one on its own, so the test adds up scaled figures.
+enum class Parent { Form, Panel, Page };
+constexpr int PanelLeft = 0, PanelTop = 0;
+constexpr int NotebookLeft = 0, NotebookTop = 161;
+constexpr int PageLeft = 4, PageTop = 24;  // the pages' area in the notebook
+
+POINT ParentOrigin(Parent parent, int dpi)
+{
+    switch (parent) {
+    case Parent::Panel: return {Scale(PanelLeft, dpi), Scale(PanelTop, dpi)};
+    case Parent::Page:
+        return {Scale(NotebookLeft, dpi) + Scale(PageLeft, dpi), Scale(NotebookTop, dpi) + Scale(PageTop, dpi)};
+    case Parent::Form: break;
+    }
+    return {0, 0};
+}
+
+struct Placement {
+    int id;
+    const char* className;
+    const char* text;  // null: not a fixed text
+    Parent parent;
+    int left, top, width, height;
+    enum Size { Fixed, ByText, ByFont } size;  // labels fit their caption; combo boxes their font
+};
+
+const Placement Layout[] = {
+    {IdPanel1, TARVELO_PANEL_CLASS, nullptr, Parent::Form, 0, 0, 321, 161, Placement::Fixed},
+    {IdImage1, TARVELO_IMAGE_CLASS, nullptr, Parent::Panel, 1, 1, 319, 161, Placement::Fixed},
+    {IdTabbedNotebook1, "SysTabControl32", nullptr, Parent::Form, 0, 161, 321, 135, Placement::Fixed},
+    {IdLbLevel, TARVELO_LABEL_CLASS, "Level", Parent::Page, 48, 12, 25, 13, Placement::ByText},
+    {IdComboBox1, "ComboBox", "DM-HeatRay_bot", Parent::Page, 104, 9, 145, 21, Placement::ByFont},
+    {IdSpeedButton1, TARVELO_SPEEDBUTTON_CLASS, "&Run", Parent::Page, 32, 54, 80, 37, Placement::Fixed},
+    {IdSpeedButton2, TARVELO_SPEEDBUTTON_CLASS, "Re&sult", Parent::Page, 118, 54, 80, 37, Placement::Fixed},
+    {IdSpeedButton3, TARVELO_SPEEDBUTTON_CLASS, "&Exit", Parent::Page, 204, 54, 80, 37, Placement::Fixed},
+    {IdLabel1, TARVELO_LABEL_CLASS, "Bots", Parent::Page, 48, 12, 21, 13, Placement::ByText},
+    {IdLabel2, TARVELO_LABEL_CLASS, "Time in sec", Parent::Page, 48, 35, 52, 13, Placement::ByText},
+    {IdSeBots, "Edit", "12", Parent::Page, 104, 9, 145, 22, Placement::Fixed},
+    {IdSeTime, "Edit", "60", Parent::Page, 104, 32, 145, 22, Placement::Fixed},
+    {IdLbAufloesung, TARVELO_LABEL_CLASS, "Resolution", Parent::Page, 48, 12, 50, 13, Placement::ByText},
+    {IdLabel3, TARVELO_LABEL_CLASS, "Sound", Parent::Page, 48, 35, 30, 13, Placement::ByText},
+    {IdComboBox2, "ComboBox", nullptr, Parent::Page, 104, 9, 145, 21, Placement::ByFont},
+    {IdCbSound, "Button", "", Parent::Page, 106, 37, 97, 17, Placement::Fixed},
+    {IdLbAbout, TARVELO_LABEL_CLASS, "", Parent::Page, 48, 12, 3, 13, Placement::ByText},
+};
+
+// Tahoma of height -11 at 96 DPI, scaled like every other figure.
+struct Font {
+    explicit Font(int dpi)
+        : handle(CreateFontA(-Scale(11, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, "Tahoma"))
+    {
+    }
+    ~Font() { DeleteObject(handle); }
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+    HFONT handle;
+};
+
+// A label is as wide as its caption and as high as a line of the font. The
+// table holds Windows' widths at 96 DPI; the prefix's Tahoma has other
+// advance widths ("Time in sec" is 60 pixels here, 52 on Windows), so the
+// test measures the caption itself with that font, as the label must have.
+SIZE CaptionSize(const char* caption, int dpi)
+{
+    if (*caption == '\0') caption = " ";  // an empty label keeps the size of a blank
+    const Font font(dpi);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font.handle);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, caption, static_cast<int>(std::strlen(caption)), &size);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return {size.cx, metrics.tmHeight};
+}
+
+// Checks every control against the table at the display's DPI.
+void CheckLayout(const Session& s)
+{
+    const int dpi = ScreenDpi();
+    CAPTURE(dpi);
+    const SIZE client = ClientSize(s.Main());
+    CHECK(client.cx == Scale(321, dpi));
+    CHECK(client.cy == Scale(296, dpi));
+    for (const Placement& p : Layout) {
+        CAPTURE(p.id);
+        HWND control = s.Control(p.id);
+        CHECK(ClassName(control) == p.className);
+        if (p.text != nullptr) CHECK(WindowText(control) == p.text);
+        const RECT r = RectIn(control, s.Main());
+        INFO("at ", Describe(r));
+        const POINT origin = ParentOrigin(p.parent, dpi);
+        CHECK(r.left == origin.x + Scale(p.left, dpi));
+        CHECK(r.top == origin.y + Scale(p.top, dpi));
+        const SIZE caption = p.size == Placement::ByText ? CaptionSize(p.text, dpi) : SIZE{};
+        const int width = p.size == Placement::ByText ? caption.cx : Scale(p.width, dpi);
+        CHECK(r.right - r.left == width);
+        if (p.size == Placement::ByText) {
+            CHECK(r.bottom - r.top == caption.cy);
+        } else if (p.size == Placement::ByFont) {
+            // Scaled like the rest, and still room for a line of the font.
+            CHECK(r.bottom - r.top == Scale(p.height, dpi));
+            CHECK(r.bottom - r.top >= CaptionSize("X", dpi).cy + 4);
+        } else {
+            CHECK(r.bottom - r.top == Scale(p.height, dpi));
+        }
+    }
+    for (int page = IdPage0; page <= IdPage3; ++page) {
+        CAPTURE(page);
+        HWND pageWindow = s.Control(page);
+        CHECK(ClassName(pageWindow) == TARVELO_PAGE_CLASS);
+        const RECT r = RectIn(pageWindow, s.Main());
+        const POINT origin = ParentOrigin(Parent::Page, dpi);
+        CHECK(r.left == origin.x);
+        CHECK(r.top == origin.y);
+    }
+    for (int spinEdit : {IdSeBots, IdSeTime}) {
+        CAPTURE(spinEdit);
+        HWND arrows = FindControl(s.Control(spinEdit), IdSpinButton);
+        REQUIRE(arrows != nullptr);
+        CHECK(ClassName(arrows) == TARVELO_SPINBUTTON_CLASS);
+        const RECT edit = RectIn(s.Control(spinEdit), s.Main());
+        const RECT r = RectIn(arrows, s.Main());
+        INFO("arrows at ", Describe(r), " in the edit at ", Describe(edit));
+        CHECK(r.left > (edit.left + edit.right) / 2);  // at the right edge, inside
+        CHECK(r.right <= edit.right);
+        CHECK(r.top >= edit.top);
+        CHECK(r.bottom <= edit.bottom);
+    }
+}
+
 
 // The page controls of each page, for the visibility check.
 const std::vector<std::vector<int>> PageControls = {
@@ -128,14 +222,16 @@ int Level(const std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> 
 
 }  // namespace
 
+TEST_SUITE_BEGIN("layout");
+
 TEST_CASE("the main window: title, client size, a title bar without buttons, centred")
 {
     Session s;
     HWND main = s.Main();
     CHECK(WindowText(main) == "Tarvelo");
     const SIZE client = ClientSize(main);
-    CHECK(client.cx == 321);
-    CHECK(client.cy == 296);
+    CHECK(client.cx == Scale(321, ScreenDpi()));
+    CHECK(client.cy == Scale(296, ScreenDpi()));
 
     const LONG_PTR style = GetWindowLongPtrA(main, GWL_STYLE);
     CHECK((style & WS_CAPTION) == WS_CAPTION);
@@ -153,44 +249,13 @@ TEST_CASE("the main window: title, client size, a title bar without buttons, cen
     CHECK(frame.top == (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
 }
 
-TEST_CASE("every control has its class, text, position and size at 96 DPI")
+TEST_CASE("every control has its class, text, position and size, scaled to the display")
 {
     Session s;
-    for (const Placement& p : Layout) {
-        CAPTURE(p.id);
-        HWND control = s.Control(p.id);
-        CHECK(ClassName(control) == p.className);
-        if (p.text != nullptr) CHECK(WindowText(control) == p.text);
-        const RECT r = RectIn(control, s.Main());
-        INFO("at ", Describe(r));
-        CHECK(r.left == p.left);
-        CHECK(r.top == p.top);
-        const int width = p.sizedByText ? CaptionWidth(p.text) : p.width;
-        CHECK(r.right - r.left == width);
-        CHECK(r.bottom - r.top == p.height);
-    }
-    for (int page = IdPage0; page <= IdPage3; ++page) {
-        CAPTURE(page);
-        HWND pageWindow = s.Control(page);
-        CHECK(ClassName(pageWindow) == TARVELO_PAGE_CLASS);
-        const RECT r = RectIn(pageWindow, s.Main());
-        CHECK(r.left == PageX);
-        CHECK(r.top == PageY);
-    }
-    for (int spinEdit : {IdSeBots, IdSeTime}) {
-        CAPTURE(spinEdit);
-        HWND arrows = FindControl(s.Control(spinEdit), IdSpinButton);
-        REQUIRE(arrows != nullptr);
-        CHECK(ClassName(arrows) == TARVELO_SPINBUTTON_CLASS);
-        const RECT edit = RectIn(s.Control(spinEdit), s.Main());
-        const RECT r = RectIn(arrows, s.Main());
-        INFO("arrows at ", Describe(r), " in the edit at ", Describe(edit));
-        CHECK(r.left > (edit.left + edit.right) / 2);  // at the right edge, inside
-        CHECK(r.right <= edit.right);
-        CHECK(r.top >= edit.top);
-        CHECK(r.bottom <= edit.bottom);
-    }
+    CheckLayout(s);
 }
+
+TEST_SUITE_END();
 
 TEST_CASE("the lists hold their items in order, with the defaults selected")
 {
@@ -209,6 +274,8 @@ TEST_CASE("the lists hold their items in order, with the defaults selected")
     CHECK((GetWindowLongPtrA(sound, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX);
     CHECK(SendMessageA(sound, BM_GETCHECK, 0, 0) == BST_UNCHECKED);
 }
+
+TEST_SUITE_BEGIN("layout");
 
 TEST_CASE("the notebook: four captioned tabs in one row, page 0 shown, the focus on the tab row")
 {
@@ -242,10 +309,11 @@ TEST_CASE("each page shows its own controls only")
                 CHECK(IsWindowVisible(s.Control(id)) == (other == page));
             }
         }
-        const char* names[] = {"page0", "page1", "page2", "page3"};
-        SaveScreenshot(CaptureWindow(s.Main()), names[page]);
+        SaveScreenshot(CaptureWindow(s.Main()), "dpi" + std::to_string(ScreenDpi()) + "-page" + std::to_string(page));
     }
 }
+
+TEST_SUITE_END();
 
 TEST_CASE("Alt+S selects the Software page from any page and never presses Result")
 {
@@ -327,31 +395,48 @@ TEST_CASE("the arrows: the bots count goes below 0, the time stays within 0 to 2
     CHECK(WindowText(time) == "199");
 }
 
-TEST_CASE("the banner is drawn: black and red lettering on white inside the panel")
+TEST_SUITE_BEGIN("layout");
+
+TEST_CASE("the banner is drawn: black and red lettering on white, filling the panel")
 {
     Session s;
     REQUIRE(s.WaitForFadeIn());
+    const int dpi = ScreenDpi();
     const Bitmap window = CaptureWindow(s.Main());
     RECT frame{};
     GetWindowRect(s.Main(), &frame);
     POINT origin{0, 0};
     ClientToScreen(s.Main(), &origin);
-    // The picture fills the panel's inside: 319 x 159 from (1, 1).
-    int white = 0, dark = 0, red = 0;
-    for (int y = 2; y < 159; y += 3) {
-        for (int x = 2; x < 319; x += 3) {
-            const std::uint32_t p = window.At(origin.x - frame.left + x, origin.y - frame.top + y);
+    const auto pixel = [&](int x, int y) { return window.At(origin.x - frame.left + x, origin.y - frame.top + y); };
+    const auto isWhite = [](std::uint32_t p) { return Level(p, 16) > 240 && Level(p, 8) > 240 && Level(p, 0) > 240; };
+    // The picture fills the panel's inside: 319 x 159 from (1, 1) at 96 DPI.
+    const int left = Scale(1, dpi), top = Scale(1, dpi);
+    const int right = Scale(320, dpi), bottom = Scale(160, dpi);
+    int white = 0, dark = 0, red = 0, samples = 0;
+    for (int y = top + 1; y < bottom - 1; y += 3) {
+        for (int x = left + 1; x < right - 1; x += 3) {
+            const std::uint32_t p = pixel(x, y);
             const int r = Level(p, 16), g = Level(p, 8), b = Level(p, 0);
-            if (r > 240 && g > 240 && b > 240) ++white;
+            ++samples;
+            if (isWhite(p)) ++white;
             if (r < 80 && g < 80 && b < 80) ++dark;
             if (r > 150 && g < 100 && b < 100) ++red;
         }
     }
-    INFO("white ", white, ", dark ", dark, ", red ", red);
-    CHECK(white > 1000);  // of about 5,500 samples: mostly the white ground
-    CHECK(dark > 20);
-    CHECK(red > 20);
+    INFO("white ", white, ", dark ", dark, ", red ", red, " of ", samples);
+    CHECK(white > samples / 5);  // mostly the white ground
+    CHECK(dark > samples / 250);
+    CHECK(red > samples / 250);
+    // The white ground reaches each edge of the picture: it fills the panel.
+    for (const POINT at : {POINT{left + 1, (top + bottom) / 2}, POINT{right - 2, (top + bottom) / 2},
+                           POINT{(left + right) / 2, top + 1}, POINT{(left + right) / 2, bottom - 2}}) {
+        CAPTURE(at.x);
+        CAPTURE(at.y);
+        CHECK(isWhite(pixel(at.x, at.y)));
+    }
 }
+
+TEST_SUITE_END();
 
 TEST_CASE("the version resource of Tarvelo.exe reads back as 0.2.0.35")
 {
