@@ -81,7 +81,7 @@ fi
 
 # --- under Wine ---------------------------------------------------------------
 wine_env_init "$WIN"
-rm -rf "$WIN/screenshots" "$WIN/ui-tmp"
+rm -rf "$WIN/screenshots" "$WIN/ui-tmp" "$BUILD/screenshots"
 
 if start_screen "$MAIN_SCREEN"; then
   run_doctest "win32_tests ($MAIN_SCREEN)" 300 "$WINE" "$WIN/win32_tests.exe"

@@ -209,7 +209,7 @@ TEST_CASE("on disk: a temporary file left by a killed process is removed by the 
     CHECK(ReadBytes(g.config) == Patched);
 }
 
-// Inputs that could cost the user the file. Each row of docs/safety.md names one of these.
+// Inputs that could cost the user the file. Each row of the README's safety table names one of these.
 
 TEST_CASE("bad input: the configuration held open by another program")
 {
