@@ -217,6 +217,17 @@ std::string CheckUnits(const Text<Unit>& in, const Text<Unit>& out, std::string_
     return "";
 }
 
+// UTF-16LE with its byte order mark, from ASCII / code page 1252 Latin-1 text.
+inline std::string Utf16(std::string_view text)
+{
+    std::string out = "\xFF\xFE";
+    for (const char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
 inline bool IsUtf16Le(std::string_view bytes)
 {
     return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&

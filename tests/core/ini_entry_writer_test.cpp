@@ -7,6 +7,8 @@
 #include "run/ini_entry_writer.h"
 #include "tests/core/ini_entry_invariants.h"
 
+using ini_invariants::Utf16;
+
 namespace {
 
 const std::string H = "[Engine.GameEngine]\r\n";
@@ -15,17 +17,6 @@ const std::string N = "bSmoothFrameRate=True\r\n";
 std::string Patch(const std::string& file)
 {
     return WriteIniEntry(file, "Engine.GameEngine", "bSmoothFrameRate", "True");
-}
-
-// UTF-16LE with its byte order mark, from ASCII / code page 1252 Latin-1 text.
-std::string Utf16(const std::string& text)
-{
-    std::string out = "\xFF\xFE";
-    for (const char c : text) {
-        out += c;
-        out += '\0';
-    }
-    return out;
 }
 
 }  // namespace

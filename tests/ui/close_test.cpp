@@ -31,14 +31,25 @@ const std::string Changed =
 
 bool NonIncreasing(const std::vector<int>& values) { return std::is_sorted(values.rbegin(), values.rend()); }
 
-enum class CloseWay { AltF4, Exit };
+enum class CloseWay { AltF4, Exit, TaskBar };
+
+const char* Name(CloseWay way)
+{
+    switch (way) {
+    case CloseWay::AltF4: return "Alt+F4";
+    case CloseWay::Exit: return "Exit";
+    case CloseWay::TaskBar: return "Close on the task-bar entry";
+    }
+    return "";
+}
 
 void Close(const Session& s, CloseWay way)
 {
-    if (way == CloseWay::AltF4) {
-        Press(s.Main(), {{VK_F4, true}});
-    } else {
-        Click(s.Control(IdSpeedButton3));
+    switch (way) {
+    case CloseWay::AltF4: Press(s.Main(), {{VK_F4, true}}); break;
+    case CloseWay::Exit: Click(s.Control(IdSpeedButton3)); break;
+    // What the task bar sends when its entry's Close is chosen.
+    case CloseWay::TaskBar: PostMessageA(s.Main(), WM_SYSCOMMAND, SC_CLOSE, 0); break;
     }
 }
 
@@ -106,9 +117,9 @@ TEST_CASE("Alt+F4 during the fade-in closes the window at once, without a fade-o
 
 TEST_CASE("closing puts a backup in place byte for byte; without one it changes nothing on disk")
 {
-    for (const CloseWay way : {CloseWay::AltF4, CloseWay::Exit}) {
+    for (const CloseWay way : {CloseWay::AltF4, CloseWay::Exit, CloseWay::TaskBar}) {
         for (const bool withBackup : {true, false}) {
-            CAPTURE(way == CloseWay::AltF4 ? "Alt+F4" : "Exit");
+            CAPTURE(Name(way));
             CAPTURE(withBackup);
             SessionOptions options;
             options.engineConfig = withBackup ? Changed : Original;

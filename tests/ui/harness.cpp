@@ -609,9 +609,19 @@ void Session::Start()
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     const std::wstring work = WorkFolder().wstring();
-    REQUIRE_MESSAGE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   work.c_str(), &startup, &process_),
-                    "cannot start Tarvelo.exe: ", GetLastError());
+    // Wine fails a process start now and then (ERROR_INTERNAL_ERROR, about
+    // once in a thousand starts in a long soak): try again before failing.
+    bool started = false;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, work.c_str(),
+                                 &startup, &process_) != FALSE;
+        if (!started) {
+            error = GetLastError();
+            Sleep(200);
+        }
+    }
+    REQUIRE_MESSAGE(started, "cannot start Tarvelo.exe: ", error);
     const bool shown = WaitUntil([this] {
         main_ = FindTopLevel(process_.dwProcessId, TARVELO_MAIN_CLASS, "Tarvelo");
         return main_ != nullptr || WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;

@@ -7,6 +7,7 @@
 
 #include "app/errors.h"
 #include "run/engine_config.h"
+#include "tests/core/ini_entry_invariants.h"
 #include "tests/win32/test_folders.h"
 #include "win32/win32_platform.h"
 
@@ -14,6 +15,7 @@ using namespace std::string_literals;
 using testing::ListFolder;
 using testing::ReadBytes;
 using testing::WriteBytes;
+using ini_invariants::Utf16;
 
 namespace {
 
@@ -56,16 +58,6 @@ struct GameConfig {
     }
     void Close() { RestoreEngineConfig(platform); }
 };
-
-std::string Utf16(const std::string& text)
-{
-    std::string out = "\xFF\xFE";
-    for (const char c : text) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
 
 }  // namespace
 
