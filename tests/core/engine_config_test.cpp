@@ -7,6 +7,7 @@
 #include "app/errors.h"
 #include "run/engine_config.h"
 #include "tests/core/fake_platform.h"
+#include "tests/core/run_error.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ public:
     }
 };
 
-std::string ErrorOfRun(Platform& platform)
-{
-    try {
-        BackupAndPatchEngineConfig(platform);
-    } catch (const EIniFileException& e) {
-        return std::string("EIniFileException: ") + e.what();
-    } catch (const Error& e) {
-        return std::string("Error: ") + e.what();
-    }
-    return "";
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "app/errors.h"
 #include "run/engine_config.h"
 #include "tests/core/ini_entry_invariants.h"
+#include "tests/core/run_error.h"
 #include "tests/win32/test_folders.h"
 #include "win32/win32_platform.h"
 
@@ -45,17 +46,7 @@ struct GameConfig {
     Names Files() const { return ListFolder(folder); }
 
     // The error a Run ends with, or "" when it ends normally.
-    std::string Run()
-    {
-        try {
-            BackupAndPatchEngineConfig(platform);
-        } catch (const EIniFileException& e) {
-            return std::string("EIniFileException: ") + e.what();
-        } catch (const Error& e) {
-            return std::string("Error: ") + e.what();
-        }
-        return "";
-    }
+    std::string Run() { return ErrorOfRun(platform); }
     void Close() { RestoreEngineConfig(platform); }
 };
 
