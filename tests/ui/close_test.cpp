@@ -132,3 +132,25 @@ TEST_CASE("closing puts a backup in place byte for byte; without one it changes 
         }
     }
 }
+
+TEST_CASE("the fade-in goes on while the question box is open")
+{
+    Session s;
+    // "1280x1024" is larger than the 1024x768 test display: Run asks.
+    HWND resolutions = s.Control(IdComboBox2);
+    SendMessageA(resolutions, CB_SETCURSEL, 3, 0);
+    REQUIRE(WindowText(resolutions) == "1280x1024");
+    int atQuestion = 0;
+    REQUIRE(WaitUntil([&] { return (atQuestion = Opacity(s.Main()).value_or(0)) > 0; }));
+    Click(s.Control(IdSpeedButton1));
+    HWND box = s.WaitForModal();
+    REQUIRE(box != nullptr);
+    atQuestion = Opacity(s.Main()).value_or(0);
+    REQUIRE(atQuestion < 200);
+    INFO("opacity when the box opened: ", atQuestion);
+    CHECK(WaitUntil([&] { return Opacity(s.Main()) == 255; }, FadeTimeout));
+    CHECK(IsWindowVisible(box));
+    PostMessageA(FindControl(box, IDNO), BM_CLICK, 0, 0);
+    CHECK(WaitUntil([&] { return s.FindModal() == nullptr; }));
+    CHECK(s.GameLaunches().empty());
+}
