@@ -235,8 +235,6 @@ void TForm1::Show()
     Guarded([&] { FormShow(); });
 
     // Centred on the primary display, never above or left of it.
-    RECT window;
-    GetWindowRect(hwnd(), &window);
     const SIZE size = win32::WindowSizeForClient(win32::Scale(layout::ClientWidth, dpi_),
                                                  win32::Scale(layout::ClientHeight, dpi_), FormStyle,
                                                  FormExStyle, dpi_);
@@ -248,11 +246,24 @@ void TForm1::Show()
     SetFocus(TabbedNotebook1);
 }
 
+// The window's own opacity, read back; the stored value stands in only where
+// the platform gives windows no opacity, so that the fade still runs its steps.
+std::uint8_t TForm1::AlphaBlendValue() const
+{
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    if (layered_ && GetLayeredWindowAttributes(hwnd(), nullptr, &alpha, &flags) && (flags & LWA_ALPHA)) {
+        return alpha;
+    }
+    return alphaBlendValue_;
+}
+
 void TForm1::SetAlphaBlendValue(std::uint8_t value)
 {
-    alphaBlendValue_ = value;
     if (layered_) {
         SetLayeredWindowAttributes(hwnd(), 0, value, LWA_ALPHA);
+    } else {
+        alphaBlendValue_ = value;
     }
 }
 
@@ -269,15 +280,20 @@ void TForm1::ShowPage(int index)
     }
 }
 
+bool TForm1::ChangePage(int index)
+{
+    bool allowChange = true;
+    if (!Guarded([&] { TabbedNotebook1Change(index, allowChange); }) || !allowChange) {
+        return false;
+    }
+    ShowPage(index);
+    return true;
+}
+
 void TForm1::SelectPage(int index)
 {
-    if (index == pageIndex_) {
-        return;
-    }
-    bool allowChange = true;
-    if (Guarded([&] { TabbedNotebook1Change(index, allowChange); }) && allowChange) {
+    if (index != pageIndex_ && ChangePage(index)) {
         SendMessageA(TabbedNotebook1, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-        ShowPage(index);
         SetFocus(TabbedNotebook1);
     }
 }
@@ -285,13 +301,7 @@ void TForm1::SelectPage(int index)
 void TForm1::OnTabSelected()
 {
     const int index = static_cast<int>(SendMessageA(TabbedNotebook1, TCM_GETCURSEL, 0, 0));
-    if (index < 0 || index == pageIndex_) {
-        return;
-    }
-    bool allowChange = true;
-    if (Guarded([&] { TabbedNotebook1Change(index, allowChange); }) && allowChange) {
-        ShowPage(index);
-    } else {
+    if (index >= 0 && index != pageIndex_ && !ChangePage(index)) {
         // The change was refused or failed: the tab row goes back to the page shown.
         SendMessageA(TabbedNotebook1, TCM_SETCURSEL, static_cast<WPARAM>(pageIndex_), 0);
     }

@@ -50,11 +50,12 @@ private:
     void Layout(UINT dpi);
     void ApplyFont();
     void ShowPage(int index);
+    bool ChangePage(int index);  // the page-change handler, then the page shown if allowed
     void SelectPage(int index);  // Alt letter
     void OnTabSelected();        // mouse or arrow keys on the tab row
     void Close();
     BenchmarkSettings ReadSettings() const;
-    std::uint8_t AlphaBlendValue() const { return alphaBlendValue_; }
+    std::uint8_t AlphaBlendValue() const;
     void SetAlphaBlendValue(std::uint8_t value);
     // Runs a handler; an error that escapes it goes to the default error report.
     template <typename Handler>
@@ -86,6 +87,6 @@ private:
     win32::UniqueFont font_;
     UINT dpi_ = 96;
     int pageIndex_ = 0;
-    std::uint8_t alphaBlendValue_ = 0;
+    std::uint8_t alphaBlendValue_ = 0;  // only where the window has no opacity of its own
     bool layered_ = true;
 };

@@ -128,8 +128,8 @@ LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd(), &ps);
+        const PaintDC paint(hwnd());
+        const HDC dc = paint.get();
         RECT client;
         GetClientRect(hwnd(), &client);
         FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
@@ -146,7 +146,6 @@ LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                       DT_SINGLELINE | DT_EXPANDTABS | DT_LEFT | DT_NOCLIP);
             top += metrics.tmHeight;
         }
-        EndPaint(hwnd(), &ps);
         return 0;
     }
     default:
@@ -251,13 +250,9 @@ LRESULT SpeedButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd(), &ps);
-        Paint(dc);
-        EndPaint(hwnd(), &ps);
+    case WM_PAINT:
+        Paint(PaintDC(hwnd()).get());
         return 0;
-    }
     default:
         return Default(message, wParam, lParam);
     }
@@ -360,13 +355,9 @@ LRESULT SpinButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd(), &ps);
-        Paint(dc);
-        EndPaint(hwnd(), &ps);
+    case WM_PAINT:
+        Paint(PaintDC(hwnd()).get());
         return 0;
-    }
     default:
         return Default(message, wParam, lParam);
     }
@@ -577,8 +568,8 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     if (message != WM_PAINT) {
         return Default(message, wParam, lParam);
     }
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd(), &ps);
+    const PaintDC paint(hwnd());
+    const HDC dc = paint.get();
     RECT rect;
     GetClientRect(hwnd(), &rect);
     FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
@@ -593,7 +584,6 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     for (const RECT& r : shadow) {
         FillRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
     }
-    EndPaint(hwnd(), &ps);
     return 0;
 }
 
@@ -620,8 +610,8 @@ LRESULT Picture::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     if (message != WM_PAINT) {
         return Default(message, wParam, lParam);
     }
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd(), &ps);
+    const PaintDC paint(hwnd());
+    const HDC dc = paint.get();
     RECT client;
     GetClientRect(hwnd(), &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
@@ -637,7 +627,6 @@ LRESULT Picture::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         DeleteDC(memory);
     }
-    EndPaint(hwnd(), &ps);
     return 0;
 }
 

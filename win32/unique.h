@@ -81,6 +81,21 @@ private:
     HDC dc_;
 };
 
+// The DC of one WM_PAINT: BeginPaint on construction, EndPaint on destruction.
+class PaintDC {
+public:
+    explicit PaintDC(HWND hwnd) : hwnd_(hwnd), dc_(BeginPaint(hwnd, &paint_)) {}
+    ~PaintDC() { EndPaint(hwnd_, &paint_); }
+    PaintDC(const PaintDC&) = delete;
+    PaintDC& operator=(const PaintDC&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HWND hwnd_;
+    PAINTSTRUCT paint_{};
+    HDC dc_;
+};
+
 // Selects an object into a DC for the lifetime of the guard.
 class SelectGuard {
 public:
