@@ -11,12 +11,14 @@ wine_can_run_32bit() {
 }
 
 # The Windows build folder whose programs run under Wine here: win (i686) or win64.
+# TARVELO_WINE_FLAVOUR=win64 forces the 64-bit build (and wine64).
 wine_build_flavour() {
+  if [ -n "${TARVELO_WINE_FLAVOUR:-}" ]; then echo "$TARVELO_WINE_FLAVOUR"; return; fi
   if wine_can_run_32bit; then echo win; else echo win64; fi
 }
 
 wine_env_init() {  # $1 = folder that holds the prefix
-  if wine_can_run_32bit; then WINE=wine; else WINE=/usr/lib/wine/wine64; fi
+  if [ "$(wine_build_flavour)" = win ]; then WINE=wine; else WINE=/usr/lib/wine/wine64; fi
   export WINE
   export WINEPREFIX="${WINEPREFIX_OVERRIDE:-$(realpath -m "$1")/wineprefix}"
   export WINEDEBUG=-all
