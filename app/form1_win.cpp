@@ -11,6 +11,7 @@
 #include "app/fade.h"
 #include "app/layout.h"
 #include "app/lists.h"
+#include "app/screen_reader_win.h"
 #include "info/about.h"
 #include "info/results_folder.h"
 #include "resources/resource.h"
@@ -99,6 +100,7 @@ bool TForm1::CreateForm()
     }
     platform_.SetMainWindow(hwnd());
     CreateControls();
+    DescribeControlsForScreenReaders(hwnd());
     Layout(win32::GetWindowDpi(hwnd()));
     TShow.Attach(hwnd(), TShowTimerId, TShowIntervalMs);
     Guarded([&] { TShow.SetEnabled(true); });
