@@ -17,6 +17,7 @@
 #include "run/engine_config.h"
 #include "run/run_flow.h"
 #include "win32/dpi.h"
+#include "win32/error_report.h"
 #include "win32/picture.h"
 
 bool ExitRequested = false;
@@ -48,8 +49,10 @@ void MoveOnly(HWND hwnd, const RECT& r)
 
 BOOL CALLBACK SetFontOf(HWND child, LPARAM font)
 {
-    SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
-    return TRUE;
+    return win32::CallbackBoundary(child, TRUE, [&] {
+        SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+        return TRUE;
+    });
 }
 
 // The About label as the About page's text needs it.
@@ -80,7 +83,7 @@ bool TForm1::Guarded(Handler&& handler)
         handler();
         return true;
     } catch (const std::exception& error) {
-        MessageBoxA(hwnd(), ErrorReportText(error.what()).c_str(), "Tarvelo", MB_OK | MB_ICONERROR);
+        win32::ShowErrorReport(hwnd(), error.what());
     }
     return false;
 }
