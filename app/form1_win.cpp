@@ -81,9 +81,11 @@ bool TForm1::Guarded(Handler&& handler)
 {
     try {
         handler();
-        return true;
+        // The window may have closed meanwhile (a modal box delivers the
+        // fade's ticks): then there is nothing left to go on with.
+        return hwnd() != nullptr;
     } catch (const std::exception& error) {
-        win32::ShowErrorReport(hwnd(), error.what());
+        win32::ShowErrorReport(hwnd(), error.what());  // nothing once the window is gone
     }
     return false;
 }
@@ -304,7 +306,7 @@ void TForm1::SelectPage(int index)
 void TForm1::OnTabSelected()
 {
     const int index = static_cast<int>(SendMessageA(TabbedNotebook1, TCM_GETCURSEL, 0, 0));
-    if (index >= 0 && index != pageIndex_ && !ChangePage(index)) {
+    if (index >= 0 && index != pageIndex_ && !ChangePage(index) && hwnd()) {
         // The change was refused or failed: the tab row goes back to the page shown.
         SendMessageA(TabbedNotebook1, TCM_SETCURSEL, static_cast<WPARAM>(pageIndex_), 0);
     }
@@ -395,6 +397,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         DestroyWindow(hwnd());
         return 0;
     case WM_DESTROY:
+        // A Run waiting in a modal box asks after the window when the box returns.
+        platform_.SetMainWindow(nullptr);
         PostQuitMessage(0);
         return 0;
     default:

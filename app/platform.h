@@ -76,6 +76,10 @@ public:
     // A modal message box owned by the main window; returns the button pressed.
     virtual int ShowMessageBox(const std::string& text, const std::string& caption,
                                unsigned style) = 0;
+    // False once the main window has been destroyed. A modal box keeps
+    // delivering messages, so the window can close (and restore the engine
+    // configuration) while one is open.
+    virtual bool MainWindowExists() = 0;
     // ShellExecuteA with no directory; verb may be null. The result is not
     // examined by anyone, so none is returned.
     virtual void ShellExecuteRequest(ShellOwner owner, const char* verb, const std::string& file,

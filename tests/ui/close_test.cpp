@@ -154,3 +154,81 @@ TEST_CASE("the fade-in goes on while the question box is open")
     CHECK(WaitUntil([&] { return s.FindModal() == nullptr; }));
     CHECK(s.GameLaunches().empty());
 }
+
+TEST_CASE("a window that closes while a Run waits in a box ends the Run there, quietly")
+{
+    // Exit is pressed just before Run: its fade-out ends while the box is
+    // open. WM_CLOSE is what Task Manager's "End task" and taskkill send; the
+    // task bar's Close (WM_SYSCOMMAND) does nothing while a modal box has
+    // disabled the window.
+    enum class Waits { InDialog, InQuestion };
+    enum class Ends { ExitFadeOut, EndTask };
+    struct Row {
+        Waits waits;
+        Ends ends;
+    };
+    const Row rows[] = {
+        {Waits::InDialog, Ends::ExitFadeOut},
+        {Waits::InDialog, Ends::EndTask},
+        {Waits::InQuestion, Ends::ExitFadeOut},
+        {Waits::InQuestion, Ends::EndTask},
+    };
+    for (const Row& row : rows) {
+        const bool inDialog = row.waits == Waits::InDialog;
+        const bool byExit = row.ends == Ends::ExitFadeOut;
+        CAPTURE(inDialog);
+        CAPTURE(byExit);
+        SessionOptions options;
+        options.engineConfig = Original;
+        options.gameInWorkingFolder = !inDialog;
+        Session s(options);
+
+        if (inDialog) {
+            // A first Run with the game chosen through the dialog; then the game
+            // leaves that folder, so the next Run asks again, with the earlier
+            // choice that it would go on with whatever the dialog returns.
+            Click(s.Control(IdSpeedButton1));
+            HWND dialog = s.WaitForModal();
+            REQUIRE(dialog != nullptr);
+            SetWindowTextCrossProcess(FindControl(dialog, 0x47C), ToCp1252(s.GameOutside().wstring()));
+            Click(GetDlgItem(dialog, IDOK));
+            REQUIRE(WaitUntil([&] { return s.GameLaunches().size() == 1 && s.FindModal() == nullptr; }));
+            REQUIRE(ReadBytes(s.EngineConfig()) == Changed);
+            REQUIRE(WaitUntil([&] {
+                std::error_code error;
+                return fs::remove(s.GameOutside(), error) && !error;
+            }));
+        } else {
+            // "1280x1024" is larger than the 1024x768 test display: Run asks.
+            SendMessageA(s.Control(IdComboBox2), CB_SETCURSEL, 3, 0);
+            REQUIRE(WindowText(s.Control(IdComboBox2)) == "1280x1024");
+        }
+        const std::size_t launches = s.GameLaunches().size();
+        REQUIRE(s.WaitForFadeIn());
+
+        if (byExit) Click(s.Control(IdSpeedButton3));
+        Click(s.Control(IdSpeedButton1));
+        HWND box = s.WaitForModal();
+        REQUIRE(box != nullptr);
+        REQUIRE(IsWindow(s.Main()));
+        CHECK(WindowText(box) == (inDialog ? "UT3Demo" : ""));
+        // Patched before the question, by the first Run before the dialog.
+        CHECK(ReadBytes(s.EngineConfig()) == Changed);
+        if (!byExit) PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+
+        // Until the process has ended, no other box may show.
+        HWND other = nullptr;
+        const bool ended = WaitUntil([&] {
+            const HWND modal = s.FindModal();
+            if (modal != nullptr && modal != box) other = modal;
+            return !s.Running();
+        }, FadeTimeout);
+        INFO("window still there: ", IsWindow(s.Main()) != FALSE, ", the box still there: ", IsWindow(box) != FALSE);
+        REQUIRE(ended);
+        CHECK_MESSAGE(other == nullptr, "a box showed after the close: ", WindowText(GetDlgItem(other, 0xFFFF)));
+        CHECK(s.WaitForExit() == 0u);
+        CHECK(ReadBytes(s.EngineConfig()) == Original);
+        CHECK(FilesIn(s.ConfigFolder()) == std::set<std::string>{"UTEngine.ini"});
+        CHECK(s.GameLaunches().size() == launches);
+    }
+}
