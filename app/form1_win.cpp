@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <iterator>
 
 #include "app/control_ids.h"
 #include "app/errors.h"
@@ -28,6 +29,7 @@ constexpr UINT_PTR TShowTimerId = 1;
 constexpr UINT TShowIntervalMs = 15;
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;  // no window menu
 constexpr DWORD FormExStyle = WS_EX_LAYERED | WS_EX_CONTROLPARENT;
+constexpr const char* WindowNotCreated = "The main window could not be created";
 
 RECT Scaled(const LayoutRect& r, UINT dpi)
 {
@@ -90,11 +92,11 @@ bool TForm1::Guarded(Handler&& handler)
     return false;
 }
 
-bool TForm1::CreateForm()
+void TForm1::CreateForm()
 {
     if (!Create(FormExStyle, TARVELO_MAIN_CLASS, "Tarvelo", FormStyle,
                 RECT{0, 0, layout::ClientWidth, layout::ClientHeight}, nullptr, 0)) {
-        return false;
+        throw Error(WindowNotCreated);
     }
     // Fully transparent until the fade-in starts. Without per-window opacity
     // the window simply shows opaque.
@@ -104,10 +106,18 @@ bool TForm1::CreateForm()
     }
     platform_.SetMainWindow(hwnd());
     CreateControls();
+    const HWND parts[] = {Panel1.hwnd(), Image1.hwnd(), TabbedNotebook1, pages_[0].hwnd(),
+                          pages_[1].hwnd(), pages_[2].hwnd(), pages_[3].hwnd(), SpeedButton1.hwnd(),
+                          SpeedButton2.hwnd(), SpeedButton3.hwnd(), ComboBox1, lbLevel.hwnd(),
+                          LbAufloesung.hwnd(), ComboBox2, seBots.hwnd(), Label1.hwnd(), Label2.hwnd(),
+                          seTime.hwnd(), cbSound, Label3.hwnd(), lbAbout.hwnd()};
+    if (std::find(std::begin(parts), std::end(parts), nullptr) != std::end(parts)) {
+        throw Error(WindowNotCreated);
+    }
     Layout(win32::GetWindowDpi(hwnd()));
     TShow.Attach(hwnd(), TShowTimerId, TShowIntervalMs);
-    Guarded([&] { TShow.SetEnabled(true); });
-    return true;
+    // A timer that cannot be made ends the start-up, before anything shows.
+    TShow.SetEnabled(true);
 }
 
 void TForm1::CreateControls()

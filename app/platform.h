@@ -14,7 +14,9 @@ inline constexpr int CsidlPersonal = 5;
 // ShowWindow commands and MessageBox values used by the program.
 inline constexpr int SwShowNormal = 1;
 inline constexpr int SwShow = 5;
+inline constexpr unsigned MbOk = 0x00;
 inline constexpr unsigned MbYesNo = 0x04;
+inline constexpr unsigned MbIconError = 0x10;
 inline constexpr unsigned MbIconExclamation = 0x30;
 inline constexpr int IdYes = 6;
 
