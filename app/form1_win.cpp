@@ -26,7 +26,6 @@ bool ExitRequested = false;
 namespace {
 
 constexpr UINT_PTR TShowTimerId = 1;
-constexpr UINT TShowIntervalMs = 15;
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;  // no window menu
 constexpr DWORD FormExStyle = WS_EX_LAYERED | WS_EX_CONTROLPARENT;
 constexpr const char* WindowNotCreated = "The main window could not be created";
@@ -115,7 +114,7 @@ void TForm1::CreateForm()
         throw Error(WindowNotCreated);
     }
     Layout(win32::GetWindowDpi(hwnd()));
-    TShow.Attach(hwnd(), TShowTimerId, TShowIntervalMs);
+    TShow.Attach(hwnd(), TShowTimerId, FadeTimerIntervalMs);
     // A timer that cannot be made ends the start-up, before anything shows.
     TShow.SetEnabled(true);
 }

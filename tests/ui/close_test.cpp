@@ -6,6 +6,7 @@
 #include <doctest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,17 +67,30 @@ TEST_CASE("the window fades in from transparent to opaque and stays opaque")
 {
     Session s;
     std::vector<int> seen;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point firstSeen;
     REQUIRE(WaitUntil([&] {
         const std::optional<int> opacity = Opacity(s.Main());
-        if (opacity && (seen.empty() || seen.back() != *opacity)) seen.push_back(*opacity);
+        if (opacity && (seen.empty() || seen.back() != *opacity)) {
+            seen.push_back(*opacity);
+            if (seen.size() == 1) firstSeen = Clock::now();
+        }
         return opacity == 255;
     }, FadeTimeout));
-    INFO("opacities seen: ", doctest::toString(seen));
+    const auto fadeMs = std::chrono::duration_cast<Millis>(Clock::now() - firstSeen).count();
+    INFO("opacities seen: ", doctest::toString(seen), " in ", fadeMs, " ms");
     CHECK(seen.size() > 2);  // it rose in steps, not at once
     CHECK(std::is_sorted(seen.begin(), seen.end()));
     // From 0 in steps of 2, then 255: a value that is odd and below 255 means
     // it did not start at 0 or did not step by 2.
     CHECK(std::all_of(seen.begin(), seen.end(), [](int v) { return v % 2 == 0 || v == 255; }));
+    // The timer's 15 ms period, within wide bounds: from the first opacity
+    // seen, one tick per 2 up to 250 and one more to 255. A load can only
+    // stretch the ticks, and a 40 ms period could not come under 40.
+    REQUIRE(seen.front() <= 150);  // enough ticks left to measure
+    const double ticks = (250 - seen.front()) / 2 + 1;
+    CHECK(fadeMs / ticks >= 12.0);
+    CHECK(fadeMs / ticks <= 32.0);
     CHECK(HoldsFor([&] { return Opacity(s.Main()) == 255; }));
 }
 
