@@ -58,23 +58,6 @@ public:
         PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     }
 
-    int ShowAndRun() override
-    {
-        form_.Show();
-        MSG msg;
-        while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-            if (form_.PreTranslateMessage(msg)) {
-                continue;
-            }
-            if (form_.hwnd() && IsDialogMessageA(form_.hwnd(), &msg)) {
-                continue;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        return 0;
-    }
-
 private:
     TForm1& form_;
 };
@@ -99,7 +82,22 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     {
         TForm1 Form1(platform);
         Form1Startup startup(Form1);
-        exitCode = RunApplication(startup, platform);
+        if (!CreateMainWindow(startup, platform)) {
+            exitCode = 1;
+        } else {
+            Form1.Show();
+            MSG msg;
+            while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+                if (Form1.PreTranslateMessage(msg)) {
+                    continue;
+                }
+                if (Form1.hwnd() && IsDialogMessageA(Form1.hwnd(), &msg)) {
+                    continue;
+                }
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        }
     }
     if (SUCCEEDED(com)) {
         CoUninitialize();

@@ -1,11 +1,11 @@
 #pragma once
-// Start-up after the libraries: the main window is made with every part, then
-// shown and run. A part that cannot be made ends the program before any
-// window shows, with the report of the error.
+// Start-up's first step after the libraries: the main window is made with
+// every part. A part that cannot be made ends the program before any window
+// shows, with the report of the error.
 
 #include "app/platform.h"
 
-// The main window as start-up drives it.
+// The main window as start-up makes it.
 class StartupWindow {
 public:
     virtual ~StartupWindow() = default;
@@ -14,10 +14,8 @@ public:
     virtual void Create() = 0;
     // Takes away whatever Create made, without showing anything.
     virtual void Destroy() = 0;
-    // Shows the window and dispatches messages until it has closed; returns
-    // the process's exit code.
-    virtual int ShowAndRun() = 0;
 };
 
-// Returns the process's exit code.
-int RunApplication(StartupWindow& window, Platform& platform);
+// True when the window was made. Otherwise what was made is gone again, the
+// error's report has been shown, and the program is to end with exit code 1.
+bool CreateMainWindow(StartupWindow& window, Platform& platform);

@@ -27,11 +27,6 @@ public:
         }
     }
     void Destroy() override { platform_.calls.push_back("Destroy"); }
-    int ShowAndRun() override
-    {
-        platform_.calls.push_back("ShowAndRun");
-        return 0;
-    }
 
 private:
     FakePlatform& platform_;
@@ -45,24 +40,24 @@ TEST_CASE("start-up: a window that cannot be made ends the program before anythi
         const char* name;
         std::function<void()> failure;
         std::vector<std::string> calls;
-        int exitCode;
+        bool made;
     };
     const std::string ErrorBox = "|Tarvelo|16";  // caption, MB_OK | MB_ICONERROR
     const Case cases[] = {
-        {"every part made", nullptr, {"Create", "ShowAndRun"}, 0},
+        {"every part made", nullptr, {"Create"}, true},
         {"a control", [] { throw Error("The main window could not be created"); },
-         {"Create", "Destroy", "MessageBox The main window could not be created." + ErrorBox}, 1},
+         {"Create", "Destroy", "MessageBox The main window could not be created." + ErrorBox}, false},
         {"the fade timer", [] { throw Error("Not enough timers available"); },
-         {"Create", "Destroy", "MessageBox Not enough timers available." + ErrorBox}, 1},
+         {"Create", "Destroy", "MessageBox Not enough timers available." + ErrorBox}, false},
         {"out of memory", [] { throw std::bad_alloc(); },
-         {"Create", "Destroy", "MessageBox std::bad_alloc." + ErrorBox}, 1},
+         {"Create", "Destroy", "MessageBox std::bad_alloc." + ErrorBox}, false},
     };
     for (const auto& c : cases) {
         CAPTURE(c.name);
         FakePlatform platform;
         FakeStartupWindow window(platform);
         window.failure = c.failure;
-        CHECK(RunApplication(window, platform) == c.exitCode);
+        CHECK(CreateMainWindow(window, platform) == c.made);
         CHECK(platform.calls == c.calls);
     }
 }
