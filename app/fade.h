@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// The fade timer's period: 126 ticks fade the window in (1,890 ms), 85 fade
+// it out (1,275 ms).
+inline constexpr unsigned FadeTimerIntervalMs = 15;
+
 struct FadeStep {
     std::uint8_t opacity;  // the opacity to set (unchanged when closing)
     bool timerOn;          // false: switch the timer off

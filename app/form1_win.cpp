@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <iterator>
 
 #include "app/control_ids.h"
 #include "app/errors.h"
@@ -18,6 +19,7 @@
 #include "run/engine_config.h"
 #include "run/run_flow.h"
 #include "win32/dpi.h"
+#include "win32/error_report.h"
 #include "win32/picture.h"
 
 bool ExitRequested = false;
@@ -25,9 +27,9 @@ bool ExitRequested = false;
 namespace {
 
 constexpr UINT_PTR TShowTimerId = 1;
-constexpr UINT TShowIntervalMs = 15;
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;  // no window menu
 constexpr DWORD FormExStyle = WS_EX_LAYERED | WS_EX_CONTROLPARENT;
+constexpr const char* WindowNotCreated = "The main window could not be created";
 
 RECT Scaled(const LayoutRect& r, UINT dpi)
 {
@@ -49,8 +51,10 @@ void MoveOnly(HWND hwnd, const RECT& r)
 
 BOOL CALLBACK SetFontOf(HWND child, LPARAM font)
 {
-    SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
-    return TRUE;
+    return win32::CallbackBoundary(child, TRUE, [&] {
+        SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+        return TRUE;
+    });
 }
 
 // The About label as the About page's text needs it.
@@ -79,18 +83,20 @@ bool TForm1::Guarded(Handler&& handler)
 {
     try {
         handler();
-        return true;
+        // The window may have closed meanwhile (a modal box delivers the
+        // fade's ticks): then there is nothing left to go on with.
+        return hwnd() != nullptr;
     } catch (const std::exception& error) {
-        MessageBoxA(hwnd(), ErrorReportText(error.what()).c_str(), "Tarvelo", MB_OK | MB_ICONERROR);
+        win32::ShowErrorReport(hwnd(), error.what());  // nothing once the window is gone
     }
     return false;
 }
 
-bool TForm1::CreateForm()
+void TForm1::CreateForm()
 {
     if (!Create(FormExStyle, TARVELO_MAIN_CLASS, "Tarvelo", FormStyle,
                 RECT{0, 0, layout::ClientWidth, layout::ClientHeight}, nullptr, 0)) {
-        return false;
+        throw Error(WindowNotCreated);
     }
     // Fully transparent until the fade-in starts. Without per-window opacity
     // the window simply shows opaque.
@@ -100,11 +106,19 @@ bool TForm1::CreateForm()
     }
     platform_.SetMainWindow(hwnd());
     CreateControls();
+    const HWND parts[] = {Panel1.hwnd(), Image1.hwnd(), TabbedNotebook1, pages_[0].hwnd(),
+                          pages_[1].hwnd(), pages_[2].hwnd(), pages_[3].hwnd(), SpeedButton1.hwnd(),
+                          SpeedButton2.hwnd(), SpeedButton3.hwnd(), ComboBox1, lbLevel.hwnd(),
+                          LbAufloesung.hwnd(), ComboBox2, seBots.hwnd(), Label1.hwnd(), Label2.hwnd(),
+                          seTime.hwnd(), cbSound, Label3.hwnd(), lbAbout.hwnd()};
+    if (std::find(std::begin(parts), std::end(parts), nullptr) != std::end(parts)) {
+        throw Error(WindowNotCreated);
+    }
     DescribeControlsForScreenReaders(hwnd());
     Layout(win32::GetWindowDpi(hwnd()));
-    TShow.Attach(hwnd(), TShowTimerId, TShowIntervalMs);
-    Guarded([&] { TShow.SetEnabled(true); });
-    return true;
+    TShow.Attach(hwnd(), TShowTimerId, FadeTimerIntervalMs);
+    // A timer that cannot be made ends the start-up, before anything shows.
+    TShow.SetEnabled(true);
 }
 
 void TForm1::CreateControls()
@@ -303,7 +317,7 @@ void TForm1::SelectPage(int index)
 void TForm1::OnTabSelected()
 {
     const int index = static_cast<int>(SendMessageA(TabbedNotebook1, TCM_GETCURSEL, 0, 0));
-    if (index >= 0 && index != pageIndex_ && !ChangePage(index)) {
+    if (index >= 0 && index != pageIndex_ && !ChangePage(index) && hwnd()) {
         // The change was refused or failed: the tab row goes back to the page shown.
         SendMessageA(TabbedNotebook1, TCM_SETCURSEL, static_cast<WPARAM>(pageIndex_), 0);
     }
@@ -394,6 +408,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         DestroyWindow(hwnd());
         return 0;
     case WM_DESTROY:
+        // A Run waiting in a modal box asks after the window when the box returns.
+        platform_.SetMainWindow(nullptr);
         PostQuitMessage(0);
         return 0;
     default:

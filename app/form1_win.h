@@ -21,8 +21,9 @@ public:
     explicit TForm1(win32::Win32Platform& platform) : platform_(platform) {}
 
     static void RegisterClasses(HICON icon);
-    // Builds the window with every control, transparent, the fade timer running.
-    bool CreateForm();
+    // Builds the window with every control, transparent, the fade timer
+    // running. Throws Error when a part cannot be made.
+    void CreateForm();
     // Runs FormShow, places the window and makes it visible.
     void Show();
     // Keyboard handling that comes before the dialog navigation: the Alt

@@ -7,6 +7,7 @@
 
 #include "app/control_ids.h"
 #include "app/form1_win.h"
+#include "app/startup.h"
 #include "win32/dpi.h"
 #include "win32/win32_platform.h"
 
@@ -39,6 +40,28 @@ HWND CreateApplicationWindow(HICON icon)
                            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
+// Start-up's view of Form1.
+class Form1Startup : public StartupWindow {
+public:
+    explicit Form1Startup(TForm1& form) : form_(form) {}
+
+    void Create() override { form_.CreateForm(); }
+
+    void Destroy() override
+    {
+        if (form_.hwnd()) {
+            DestroyWindow(form_.hwnd());
+        }
+        // The window asks the loop to end when it is destroyed; no loop has
+        // run, and the quit would close the report at once.
+        MSG quit;
+        PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
+
+private:
+    TForm1& form_;
+};
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
@@ -58,9 +81,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     int exitCode = 0;
     {
         TForm1 Form1(platform);
-        if (!Form1.CreateForm()) {
-            MessageBoxA(nullptr, "The main window could not be created.", "Tarvelo",
-                        MB_OK | MB_ICONERROR);
+        Form1Startup startup(Form1);
+        if (!CreateMainWindow(startup, platform)) {
             exitCode = 1;
         } else {
             Form1.Show();

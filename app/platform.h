@@ -14,7 +14,9 @@ inline constexpr int CsidlPersonal = 5;
 // ShowWindow commands and MessageBox values used by the program.
 inline constexpr int SwShowNormal = 1;
 inline constexpr int SwShow = 5;
+inline constexpr unsigned MbOk = 0x00;
 inline constexpr unsigned MbYesNo = 0x04;
+inline constexpr unsigned MbIconError = 0x10;
 inline constexpr unsigned MbIconExclamation = 0x30;
 inline constexpr int IdYes = 6;
 
@@ -76,6 +78,10 @@ public:
     // A modal message box owned by the main window; returns the button pressed.
     virtual int ShowMessageBox(const std::string& text, const std::string& caption,
                                unsigned style) = 0;
+    // False once the main window has been destroyed. A modal box keeps
+    // delivering messages, so the window can close (and restore the engine
+    // configuration) while one is open.
+    virtual bool MainWindowExists() = 0;
     // ShellExecuteA with no directory; verb may be null. The result is not
     // examined by anyone, so none is returned.
     virtual void ShellExecuteRequest(ShellOwner owner, const char* verb, const std::string& file,

@@ -104,7 +104,12 @@ void UpdateAboutText(Platform& platform, TextControl& label)
     label.SetText(text);
 
     text = label.GetText();
-    const std::string used = FormatMegabytes(memory.totalPhys - memory.availPhys);
+    // Some systems report more available than total memory (a 32-bit process
+    // under emulation saw 24.8 GB of 3.8 GB): nothing is in use then, rather
+    // than a wrapped-around figure.
+    const std::uint64_t inUse =
+        memory.availPhys > memory.totalPhys ? 0 : memory.totalPhys - memory.availPhys;
+    const std::string used = FormatMegabytes(inUse);
     const std::string total = FormatMegabytes(memory.totalPhys);
     label.SetText(text + "Memory: " + used + " / " + total);
 }

@@ -220,6 +220,17 @@ std::u16string WidenCp1252(std::string_view s)
     return out;
 }
 
+// Windows takes the names it is given without the spaces around them; tabs
+// and other control characters stay part of the name.
+std::string_view TrimSpaces(std::string_view s)
+{
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
 bool StartsWithUtf16LeBom(std::string_view bytes)
 {
     return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -231,6 +242,8 @@ bool StartsWithUtf16LeBom(std::string_view bytes)
 std::string WriteIniEntry(std::string_view fileBytes, std::string_view section,
                           std::string_view key, std::string_view value)
 {
+    section = TrimSpaces(section);
+    key = TrimSpaces(key);
     if (!StartsWithUtf16LeBom(fileBytes)) {
         return SetEntry<char>(fileBytes, section, key, value);
     }
@@ -241,8 +254,13 @@ std::string WriteIniEntry(std::string_view fileBytes, std::string_view section,
         text[i] = char16_t(static_cast<unsigned char>(body[2 * i]) |
                            static_cast<unsigned char>(body[2 * i + 1]) << 8);
     }
-    const std::u16string edited =
+    std::u16string edited =
         SetEntry<char16_t>(text, WidenCp1252(section), WidenCp1252(key), WidenCp1252(value));
+    if (text.empty()) {
+        // Windows puts a line break between a lone byte order mark and the
+        // section it appends.
+        edited.insert(0, u"\r\n");
+    }
 
     std::string out(fileBytes.substr(0, 2));
     out.reserve(2 + edited.size() * 2 + 1);

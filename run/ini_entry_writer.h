@@ -4,6 +4,8 @@
 // (it drops blank lines and the blanks around "="), and the user's engine
 // configuration must come back byte for byte.
 //
+// - The section and key names given lose the spaces around them (only spaces:
+//   tabs and other control characters stay).
 // - Sections and keys match case-insensitively (ASCII letters) after trimming
 //   blanks; the first matching section and the first matching key in it win.
 //   Lines starting with ";" (after blanks) are comments and never match.
@@ -16,8 +18,9 @@
 //   in CRLF; where the change lands on or after a last line without a line
 //   break, that line gets a CRLF first.
 // - A file starting with FF FE is UTF-16LE and stays so (section, key and value
-//   are converted from code page 1252); any other file is taken as ANSI bytes,
-//   a UTF-8 byte order mark included, as on Windows.
+//   are converted from code page 1252); one that holds nothing but the mark
+//   gets a CRLF after it before the appended section. Any other file is taken
+//   as ANSI bytes, a UTF-8 byte order mark included, as on Windows.
 
 #include <string>
 #include <string_view>

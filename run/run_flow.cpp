@@ -13,13 +13,18 @@ constexpr const char* ResolutionQuestion =
     "Die gew\xE4hlte Aufl\xF6sung wird nicht unterst\xFCtzt. Wollen Sie trotzdem fortfahren?";
 
 // The game in the current directory by its relative name, else the file chosen
-// in the open dialog. Nothing when no file has ever been chosen.
+// in the open dialog. Nothing when no file has ever been chosen, or when the
+// window closed while the dialog was open.
 std::optional<std::string> LocateExecutable(Platform& platform, std::string& dialogFileName)
 {
     if (platform.FileExists(GameExecutableName)) {
         return std::string(GameExecutableName);
     }
-    if (platform.ExecuteOpenDialog(dialogFileName)) {
+    const bool chosen = platform.ExecuteOpenDialog(dialogFileName);
+    if (!platform.MainWindowExists()) {
+        return std::nullopt;
+    }
+    if (chosen) {
         // The dialog does not move the current directory under Wine; moving it
         // ourselves lets the next Run find the game by its relative name.
         const auto slash = dialogFileName.rfind('\\');
@@ -53,7 +58,9 @@ void RunBenchmark(Platform& platform, std::string& dialogFileName,
 {
     const auto executable = LocateExecutable(platform, dialogFileName);
     if (!executable) {
-        // Cancelled with nothing ever chosen: there is no game to patch for or start.
+        // Cancelled with nothing ever chosen: there is no game to patch for or
+        // start. Or the window is gone: its controls with it, and the close has
+        // already put the configuration back.
         return;
     }
     const BenchmarkSettings settings = readSettings();
@@ -61,9 +68,13 @@ void RunBenchmark(Platform& platform, std::string& dialogFileName,
     // the user then declines.
     BackupAndPatchEngineConfig(platform);
     const GameParameters game = ComposeGameParameters(settings);
-    if (!ResolutionFitsScreen(platform, game) &&
-        platform.ShowMessageBox(ResolutionQuestion, "", MbYesNo | MbIconExclamation) != IdYes) {
-        return;
+    if (!ResolutionFitsScreen(platform, game)) {
+        const int answer = platform.ShowMessageBox(ResolutionQuestion, "", MbYesNo | MbIconExclamation);
+        // A window closed meanwhile has restored the configuration: the game
+        // would start without its patch.
+        if (answer != IdYes || !platform.MainWindowExists()) {
+            return;
+        }
     }
     platform.ShellExecuteRequest(ShellOwner::Application, "open", *executable, game.parameters,
                                  SwShowNormal);

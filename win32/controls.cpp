@@ -11,6 +11,7 @@
 #include "app/control_ids.h"
 #include "app/label_text.h"
 #include "win32/dpi.h"
+#include "win32/error_report.h"
 
 namespace win32 {
 namespace {
@@ -434,6 +435,11 @@ void SpinEdit::Step(int delta)
 LRESULT CALLBACK SpinEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                     UINT_PTR, DWORD_PTR data)
 {
+    return CallbackBoundary(hwnd, LRESULT{0}, [&] { return EditMessage(hwnd, message, wParam, lParam, data); });
+}
+
+LRESULT SpinEdit::EditMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR data)
+{
     auto* self = reinterpret_cast<SpinEdit*>(data);
     switch (message) {
     case WM_CHAR:
@@ -483,9 +489,17 @@ LRESULT CALLBACK SpinEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
 
 namespace {
 
-// Completes what was typed to the first item that starts with it.
+LRESULT ComboEditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR data);
+
 LRESULT CALLBACK ComboEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                DWORD_PTR data)
+{
+    return CallbackBoundary(edit, LRESULT{0},
+                            [&] { return ComboEditMessage(edit, message, wParam, lParam, data); });
+}
+
+// Completes what was typed to the first item that starts with it.
+LRESULT ComboEditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR data)
 {
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(edit, &ComboEditProc, 1);

@@ -92,6 +92,7 @@ public:
 private:
     static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR id, DWORD_PTR self);
+    static LRESULT EditMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR self);
     void PlaceButton(UINT dpi);
     HWND edit_ = nullptr;
     SpinButton button_;

@@ -69,6 +69,8 @@ int Win32Platform::ShowMessageBox(const std::string& text, const std::string& ca
     return MessageBoxA(main_, text.c_str(), caption.c_str(), style);
 }
 
+bool Win32Platform::MainWindowExists() { return main_ != nullptr && IsWindow(main_); }
+
 void Win32Platform::ShellExecuteRequest(ShellOwner owner, const char* verb, const std::string& file,
                                         const std::string& parameters, int showCommand)
 {

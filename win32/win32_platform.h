@@ -26,6 +26,7 @@ public:
     ScreenSize GetScreenSize() override;
     bool ExecuteOpenDialog(std::string& fileName) override;
     int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override;
+    bool MainWindowExists() override;
     void ShellExecuteRequest(ShellOwner owner, const char* verb, const std::string& file,
                              const std::string& parameters, int showCommand) override;
     MemoryStatus GetMemoryStatus() override;

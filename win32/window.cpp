@@ -1,5 +1,7 @@
 #include "win32/window.h"
 
+#include "win32/error_report.h"
+
 namespace win32 {
 
 void Window::RegisterClass(const char* className, HBRUSH background, UINT style, HICON icon)
@@ -32,6 +34,12 @@ LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // 0 after an error: for WM_NCCREATE that fails the window's creation.
+    return CallbackBoundary(hwnd, LRESULT{0}, [&] { return Dispatch(hwnd, message, wParam, lParam); });
+}
+
+LRESULT Window::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     Window* self = nullptr;
     if (message == WM_NCCREATE) {
         self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
@@ -43,12 +51,19 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
     if (!self) {
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    const LRESULT result = self->HandleMessage(message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-        self->hwnd_ = nullptr;
-    }
-    return result;
+    // After WM_NCDESTROY the object forgets its window, also when the handler throws.
+    struct ForgetWindow {
+        Window* self;
+        HWND hwnd;
+        ~ForgetWindow()
+        {
+            if (self) {
+                SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+                self->hwnd_ = nullptr;
+            }
+        }
+    } forget{message == WM_NCDESTROY ? self : nullptr, hwnd};
+    return self->HandleMessage(message, wParam, lParam);
 }
 
 }  // namespace win32

@@ -148,6 +148,32 @@ TEST_CASE("a registry error in stage 2 leaves the first four lines and escapes")
     CHECK(platform.CallsStartingWith("Registry").size() == 1);
 }
 
+TEST_CASE("the memory line: in use is total minus available, never below 0")
+{
+    struct Case {
+        MemoryStatus memory;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{4294967296, 1073741824}, "Memory: 3072 MB / 4096 MB"},
+        {{4294967296, 4294967296}, "Memory: 0 MB / 4096 MB"},
+        {{4294967296, 0}, "Memory: 4096 MB / 4096 MB"},
+        // More available than total, as seen under emulation: 0 in use, not a wrap.
+        {{4080218931, 26628797235}, "Memory: 0 MB / 3891 MB"},
+        {{4294967296, 4294967297}, "Memory: 0 MB / 4096 MB"},
+        {{0, 1}, "Memory: 0 MB / 0 MB"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.memory.totalPhys);
+        CAPTURE(c.memory.availPhys);
+        FakePlatform platform = Windows10();
+        platform.memory = c.memory;
+        FakeLabel label(platform);
+        UpdateAboutText(platform, label);
+        CHECK(label.text == Lines1To4 + Line5 + c.line);
+    }
+}
+
 TEST_CASE("memory figures in whole megabytes, exact halves rounded up")
 {
     struct Case {

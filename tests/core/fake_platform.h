@@ -2,6 +2,7 @@
 // A Platform for the native tests: an in-memory file system, scripted answers
 // for the dialogs and the system values, and a log of every call in order.
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -25,6 +26,10 @@ public:
     // Scripted open dialog: the path chosen, or empty for a cancel.
     std::string dialogChoice;
     int messageBoxAnswer = IdYes;
+    // What happens while a modal box is open (the window closing, say).
+    std::function<void()> whileDialogOpen;
+    std::function<void()> whileMessageBoxOpen;
+    bool mainWindowExists = true;
 
     MemoryStatus memory{};
     std::string moduleFileName = "C:\\Tools\\Tarvelo.exe";
@@ -105,6 +110,9 @@ public:
     bool ExecuteOpenDialog(std::string& fileName) override
     {
         log("OpenDialog " + fileName);
+        if (whileDialogOpen) {
+            whileDialogOpen();
+        }
         if (dialogChoice.empty()) {
             return false;
         }
@@ -114,8 +122,12 @@ public:
     int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override
     {
         log("MessageBox " + text + "|" + caption + "|" + std::to_string(style));
+        if (whileMessageBoxOpen) {
+            whileMessageBoxOpen();
+        }
         return messageBoxAnswer;
     }
+    bool MainWindowExists() override { return mainWindowExists; }
     void ShellExecuteRequest(ShellOwner owner, const char* verb, const std::string& file,
                       const std::string& parameters, int showCommand) override
     {

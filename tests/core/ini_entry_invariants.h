@@ -263,7 +263,16 @@ inline std::string CheckWrite(std::string_view in, std::string_view section, std
     if ((in.size() % 2) != (out.size() % 2) || (in.size() % 2 == 1 && out.back() != in.back())) {
         return "the odd byte at the end of a UTF-16LE file was not kept last";
     }
-    return CheckUnits(Utf16Units(in), Utf16Units(out), section, key, value);
+    std::u16string outUnits = Utf16Units(out);
+    const std::u16string inUnits = Utf16Units(in);
+    if (inUnits.empty()) {
+        // Nothing but the mark: a CRLF comes between it and the new section.
+        if (outUnits.rfind(u"\r\n", 0) != 0) {
+            return "no line break after a lone UTF-16LE byte order mark";
+        }
+        outUnits.erase(0, 2);
+    }
+    return CheckUnits(inUnits, outUnits, section, key, value);
 }
 
 // One fuzz input: the first byte picks the entry written, the rest is the file.

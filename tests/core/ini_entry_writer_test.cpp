@@ -112,7 +112,7 @@ TEST_CASE("a UTF-16LE file stays UTF-16LE")
     SUBCASE("the vectors, in UTF-16LE")
     {
         const std::pair<std::string, std::string> cases[] = {
-            {"", H + N},
+            {"", "\r\n" + H + N},  // only the mark: a line break after it first
             {H + "bSmoothFrameRate=False\r\nCacheSizeMegs=32\r\n", H + N + "CacheSizeMegs=32\r\n"},
             {H + "  bSmoothFrameRate = False  \r\n", H + "  bSmoothFrameRate = True\r\n"},
             {H + "CacheSizeMegs=32\r\n;c\r\n[Core.System]\r\n", H + "CacheSizeMegs=32\r\n" + N + ";c\r\n[Core.System]\r\n"},
@@ -123,9 +123,9 @@ TEST_CASE("a UTF-16LE file stays UTF-16LE")
             CHECK(Patch(Utf16(before)) == Utf16(after));
         }
     }
-    SUBCASE("only the byte order mark")
+    SUBCASE("only the byte order mark and a stray odd byte")
     {
-        CHECK(Patch("\xFF\xFE") == Utf16(H + N));
+        CHECK(Patch("\xFF\xFEx") == Utf16("\r\n" + H + N) + "x");
     }
     SUBCASE("code units that hold \"[\", \"=\" or a line break in one byte are not those characters")
     {
@@ -136,7 +136,7 @@ TEST_CASE("a UTF-16LE file stays UTF-16LE")
     SUBCASE("section, key and value are converted from code page 1252")
     {
         CHECK(WriteIniEntry("\xFF\xFE", "Gr\xFC\xDF", "\x80", "\x9F") ==
-              std::string("\xFF\xFE[\0G\0r\0\xFC\0\xDF\0]\0\r\0\n\0\xAC\x20=\0\x78\x01\r\0\n\0", 28));
+              std::string("\xFF\xFE\r\0\n\0[\0G\0r\0\xFC\0\xDF\0]\0\r\0\n\0\xAC\x20=\0\x78\x01\r\0\n\0", 32));
     }
     SUBCASE("a stray odd byte stays last")
     {
@@ -145,6 +145,31 @@ TEST_CASE("a UTF-16LE file stays UTF-16LE")
     SUBCASE("FE FF is no UTF-16LE mark: the file is ANSI")
     {
         CHECK(Patch("\xFE\xFF") == "\xFE\xFF\r\n" + H + N);
+    }
+}
+
+TEST_CASE("the names given lose the spaces around them, and only the spaces")
+{
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string section;
+        std::string key;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"a new section and key", "", " Engine.GameEngine ", " bSmoothFrameRate ", H + N},
+        {"an existing key is found", H + "bSmoothFrameRate=False\r\n", "  Engine.GameEngine",
+         "bSmoothFrameRate  ", H + N},
+        {"a tab stays part of the name", "", "\tEngine.GameEngine ", " bSmoothFrameRate\t",
+         "[\tEngine.GameEngine]\r\nbSmoothFrameRate\t=True\r\n"},
+        {"a control character stays part of the name", "", " \x01S ", "K\x1F ", "[\x01S]\r\nK\x1F=True\r\n"},
+        {"spaces inside the name stay", "", " a b ", " c d ", "[a b]\r\nc d=True\r\n"},
+        {"in UTF-16LE too", Utf16(H), " Engine.GameEngine ", " bSmoothFrameRate ", Utf16(H + N)},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        CHECK(WriteIniEntry(c.before, c.section, c.key, "True") == c.after);
     }
 }
 

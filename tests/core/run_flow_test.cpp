@@ -5,6 +5,7 @@
 
 #include "app/errors.h"
 #include "fake_platform.h"
+#include "run/engine_config.h"
 #include "run/game.h"
 #include "run/run_flow.h"
 
@@ -291,6 +292,58 @@ TEST_CASE("cancelling the first dialog ends the Run quietly")
     CHECK(s.platform.files[ConfigPath] == OriginalConfig);
     CHECK(s.platform.files.count(BackupPath) == 0);
     CHECK(s.dialogFileName.empty());
+}
+
+TEST_CASE("a window that closes while the Run waits in a box ends the Run there")
+{
+    struct Case {
+        const char* name;
+        bool inDialog;  // else in the resolution question
+        const char* dialogChoice;
+        int answer;
+    };
+    const int No = 7;
+    const Case cases[] = {
+        {"the dialog, then a choice", true, "E:\\New\\UT3Demo.exe", IdYes},
+        {"the dialog, then a cancel after an earlier choice", true, "", IdYes},
+        {"the question, then Yes", false, "", IdYes},
+        {"the question, then No", false, "", No},
+        {"the question, ended with its owner", false, "", 0},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        Session s;
+        s.dialogFileName = "D:\\Old\\UT3Demo.exe";
+        s.Run();  // the game in the current directory: patched, launched
+        REQUIRE(s.platform.files.count(BackupPath) == 1);
+
+        if (c.inDialog) {
+            s.platform.files.erase(GameExecutableName);
+        } else {
+            s.settings.resolution = "1280x1024";  // larger than the display: asks
+        }
+        s.platform.dialogChoice = c.dialogChoice;
+        s.platform.messageBoxAnswer = c.answer;
+        std::size_t callsAtClose = 0;
+        const auto closeWindow = [&] {
+            // What the window's close does, in the middle of the modal box.
+            RestoreEngineConfig(s.platform);
+            s.platform.mainWindowExists = false;
+            callsAtClose = s.platform.calls.size();
+        };
+        (c.inDialog ? s.platform.whileDialogOpen : s.platform.whileMessageBoxOpen) = closeWindow;
+        s.platform.calls.clear();
+        CHECK_NOTHROW(s.Run());
+
+        REQUIRE(callsAtClose > 0);
+        // Nothing after the close: no control read, no backup, no patch, no
+        // question, no launch, no change of the current directory.
+        CHECK(s.platform.calls.size() == callsAtClose);
+        CHECK(s.platform.files[ConfigPath] == OriginalConfig);
+        CHECK(s.platform.files.count(BackupPath) == 0);
+        CHECK(s.platform.currentDirectory == "C:\\Games\\UT3\\");
+        CHECK(s.Launches().empty());
+    }
 }
 
 TEST_CASE("after a choice in the dialog, the next Run finds the game by its relative name")

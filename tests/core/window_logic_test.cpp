@@ -87,6 +87,12 @@ TEST_CASE("fade in and out tick counts")
     }
 }
 
+TEST_CASE("at the fade timer's period the fades last 1,890 ms in and 1,275 ms out")
+{
+    CHECK(Fade(0, false).ticks * FadeTimerIntervalMs == 1890);
+    CHECK(Fade(255, true).ticks * FadeTimerIntervalMs == 1275);
+}
+
 TEST_CASE("every step stays within 0..255 and moves the right way")
 {
     for (int v = 0; v <= 255; ++v) {

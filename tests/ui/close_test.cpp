@@ -6,6 +6,7 @@
 #include <doctest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,17 +67,30 @@ TEST_CASE("the window fades in from transparent to opaque and stays opaque")
 {
     Session s;
     std::vector<int> seen;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point firstSeen;
     REQUIRE(WaitUntil([&] {
         const std::optional<int> opacity = Opacity(s.Main());
-        if (opacity && (seen.empty() || seen.back() != *opacity)) seen.push_back(*opacity);
+        if (opacity && (seen.empty() || seen.back() != *opacity)) {
+            seen.push_back(*opacity);
+            if (seen.size() == 1) firstSeen = Clock::now();
+        }
         return opacity == 255;
     }, FadeTimeout));
-    INFO("opacities seen: ", doctest::toString(seen));
+    const auto fadeMs = std::chrono::duration_cast<Millis>(Clock::now() - firstSeen).count();
+    INFO("opacities seen: ", doctest::toString(seen), " in ", fadeMs, " ms");
     CHECK(seen.size() > 2);  // it rose in steps, not at once
     CHECK(std::is_sorted(seen.begin(), seen.end()));
     // From 0 in steps of 2, then 255: a value that is odd and below 255 means
     // it did not start at 0 or did not step by 2.
     CHECK(std::all_of(seen.begin(), seen.end(), [](int v) { return v % 2 == 0 || v == 255; }));
+    // The timer's 15 ms period, within wide bounds: from the first opacity
+    // seen, one tick per 2 up to 250 and one more to 255. A load can only
+    // stretch the ticks, and a 40 ms period could not come under 40.
+    REQUIRE(seen.front() <= 150);  // enough ticks left to measure
+    const double ticks = (250 - seen.front()) / 2 + 1;
+    CHECK(fadeMs / ticks >= 12.0);
+    CHECK(fadeMs / ticks <= 32.0);
     CHECK(HoldsFor([&] { return Opacity(s.Main()) == 255; }));
 }
 
@@ -153,4 +167,82 @@ TEST_CASE("the fade-in goes on while the question box is open")
     PostMessageA(FindControl(box, IDNO), BM_CLICK, 0, 0);
     CHECK(WaitUntil([&] { return s.FindModal() == nullptr; }));
     CHECK(s.GameLaunches().empty());
+}
+
+TEST_CASE("a window that closes while a Run waits in a box ends the Run there, quietly")
+{
+    // Exit is pressed just before Run: its fade-out ends while the box is
+    // open. WM_CLOSE is what Task Manager's "End task" and taskkill send; the
+    // task bar's Close (WM_SYSCOMMAND) does nothing while a modal box has
+    // disabled the window.
+    enum class Waits { InDialog, InQuestion };
+    enum class Ends { ExitFadeOut, EndTask };
+    struct Row {
+        Waits waits;
+        Ends ends;
+    };
+    const Row rows[] = {
+        {Waits::InDialog, Ends::ExitFadeOut},
+        {Waits::InDialog, Ends::EndTask},
+        {Waits::InQuestion, Ends::ExitFadeOut},
+        {Waits::InQuestion, Ends::EndTask},
+    };
+    for (const Row& row : rows) {
+        const bool inDialog = row.waits == Waits::InDialog;
+        const bool byExit = row.ends == Ends::ExitFadeOut;
+        CAPTURE(inDialog);
+        CAPTURE(byExit);
+        SessionOptions options;
+        options.engineConfig = Original;
+        options.gameInWorkingFolder = !inDialog;
+        Session s(options);
+
+        if (inDialog) {
+            // A first Run with the game chosen through the dialog; then the game
+            // leaves that folder, so the next Run asks again, with the earlier
+            // choice that it would go on with whatever the dialog returns.
+            Click(s.Control(IdSpeedButton1));
+            HWND dialog = s.WaitForModal();
+            REQUIRE(dialog != nullptr);
+            SetWindowTextCrossProcess(FindControl(dialog, 0x47C), ToCp1252(s.GameOutside().wstring()));
+            Click(GetDlgItem(dialog, IDOK));
+            REQUIRE(WaitUntil([&] { return s.GameLaunches().size() == 1 && s.FindModal() == nullptr; }));
+            REQUIRE(ReadBytes(s.EngineConfig()) == Changed);
+            REQUIRE(WaitUntil([&] {
+                std::error_code error;
+                return fs::remove(s.GameOutside(), error) && !error;
+            }));
+        } else {
+            // "1280x1024" is larger than the 1024x768 test display: Run asks.
+            SendMessageA(s.Control(IdComboBox2), CB_SETCURSEL, 3, 0);
+            REQUIRE(WindowText(s.Control(IdComboBox2)) == "1280x1024");
+        }
+        const std::size_t launches = s.GameLaunches().size();
+        REQUIRE(s.WaitForFadeIn());
+
+        if (byExit) Click(s.Control(IdSpeedButton3));
+        Click(s.Control(IdSpeedButton1));
+        HWND box = s.WaitForModal();
+        REQUIRE(box != nullptr);
+        REQUIRE(IsWindow(s.Main()));
+        CHECK(WindowText(box) == (inDialog ? "UT3Demo" : ""));
+        // Patched before the question, by the first Run before the dialog.
+        CHECK(ReadBytes(s.EngineConfig()) == Changed);
+        if (!byExit) PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+
+        // Until the process has ended, no other box may show.
+        HWND other = nullptr;
+        const bool ended = WaitUntil([&] {
+            const HWND modal = s.FindModal();
+            if (modal != nullptr && modal != box) other = modal;
+            return !s.Running();
+        }, FadeTimeout);
+        INFO("window still there: ", IsWindow(s.Main()) != FALSE, ", the box still there: ", IsWindow(box) != FALSE);
+        REQUIRE(ended);
+        CHECK_MESSAGE(other == nullptr, "a box showed after the close: ", WindowText(GetDlgItem(other, 0xFFFF)));
+        CHECK(s.WaitForExit() == 0u);
+        CHECK(ReadBytes(s.EngineConfig()) == Original);
+        CHECK(FilesIn(s.ConfigFolder()) == std::set<std::string>{"UTEngine.ini"});
+        CHECK(s.GameLaunches().size() == launches);
+    }
 }

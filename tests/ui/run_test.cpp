@@ -6,6 +6,7 @@
 
 #include <doctest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -86,6 +87,65 @@ void CheckDefaultRun(const std::string& expectedParameters)
     CHECK(launch.program == "UT3Demo.exe");
     CHECK(launch.parameters == expectedParameters);
     CHECK(launch.currentDirectory == Windows(s.WorkFolder()));
+}
+
+BOOL CALLBACK FindIconControl(HWND child, LPARAM found)
+{
+    if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK CountButton(HWND child, LPARAM count)
+{
+    if (ClassName(child) == "Button") ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// Whether a message box shows the system's icon `id`. Wine cannot read an
+// icon of another process, so the screen is compared with the icon drawn
+// here on the box's own background.
+bool ShowsSystemIcon(HWND box, LPCSTR id)
+{
+    HWND control = nullptr;
+    EnumChildWindows(box, &FindIconControl, reinterpret_cast<LPARAM>(&control));
+    if (control == nullptr) return false;
+    const Bitmap shown = CaptureWindow(control);
+    if (shown.width == 0) return false;
+
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, shown.width, -shown.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, section);
+    const std::uint32_t corner = shown.At(0, 0);  // the icons' corners are transparent
+    HBRUSH background = CreateSolidBrush(RGB(corner >> 16 & 0xFF, corner >> 8 & 0xFF, corner & 0xFF));
+    RECT all{0, 0, shown.width, shown.height};
+    FillRect(memory, &all, background);
+    DrawIconEx(memory, 0, 0, LoadIconA(nullptr, id), shown.width, shown.height, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    const auto* drawn = static_cast<const std::uint32_t*>(bits);
+    int differing = 0;
+    for (std::size_t i = 0; i < shown.pixels.size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            const int a = static_cast<int>(shown.pixels[i] >> shift & 0xFF);
+            const int b = static_cast<int>(drawn[i] >> shift & 0xFF);
+            if (std::abs(a - b) > 8) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    SelectObject(memory, old);
+    DeleteObject(section);
+    DeleteObject(background);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return differing == 0;
 }
 
 }  // namespace
@@ -189,6 +249,36 @@ TEST_CASE("Run patches the configuration; the close puts it back byte for byte")
     REQUIRE(s.WaitForExit(FadeTimeout) == 0u);
     CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
     CHECK_FALSE(fs::exists(s.EngineBackup()));
+}
+
+TEST_CASE("a Run that fails shows the default error report, and no game starts")
+{
+    SessionOptions options;
+    options.engineConfig = EngineConfig;
+    Session s(options);
+    REQUIRE(SetFileAttributesW(s.EngineConfig().c_str(), FILE_ATTRIBUTE_READONLY));
+    Click(s.Control(IdSpeedButton1));
+    HWND box = s.WaitForModal();
+    REQUIRE(box != nullptr);
+
+    CHECK(WindowText(box) == "Tarvelo");
+    CHECK(WindowText(GetDlgItem(box, 0xFFFF)) == "Unable to write to " + Windows(s.EngineConfig()) + ".");
+    CHECK(GetWindow(box, GW_OWNER) == s.Main());
+    CHECK(ShowsSystemIcon(box, IDI_ERROR));
+    CHECK_FALSE(ShowsSystemIcon(box, IDI_WARNING));  // the comparison tells icons apart
+    int buttons = 0;
+    EnumChildWindows(box, &CountButton, reinterpret_cast<LPARAM>(&buttons));
+    CHECK(buttons == 1);
+    CHECK(GetDlgItem(box, IDOK) != nullptr);
+    SaveScreenshot(CaptureWindow(box), "error-report");
+
+    Click(GetDlgItem(box, IDOK));
+    REQUIRE(WaitUntil([&] { return s.FindModal() == nullptr; }));
+    CHECK(HoldsFor([&] { return s.GameLaunches().empty(); }));
+    CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+    CHECK_FALSE(fs::exists(s.EngineBackup()));
+    CHECK(IsWindowVisible(s.Main()));  // the program goes on
+    SetFileAttributesW(s.EngineConfig().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_SUITE("screen-1280x800")

@@ -1,0 +1,19 @@
+#include "app/startup.h"
+
+#include <exception>
+
+#include "app/errors.h"
+
+bool CreateMainWindow(StartupWindow& window, Platform& platform)
+{
+    try {
+        window.Create();
+        return true;
+    } catch (const std::exception& error) {
+        // Gone before the report, so that no half-made window is ever seen
+        // and the report has no invisible owner.
+        window.Destroy();
+        platform.ShowMessageBox(ErrorReportText(error.what()), "Tarvelo", MbOk | MbIconError);
+    }
+    return false;
+}
