@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "app/control_ids.h"
-#include "app/errors.h"
+#include "core/errors.h"
 #include "app/fade.h"
 #include "app/layout.h"
 #include "app/lists.h"

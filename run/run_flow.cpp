@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "run/engine_config.h"
-#include "run/game.h"
+#include "core/game.h"
 #include "run/str_to_int.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "fake_platform.h"
-#include "run/game.h"
+#include "core/game.h"
 #include "run/run_flow.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <doctest.h>
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "app/fade.h"
 #include "app/lists.h"
 
