@@ -17,7 +17,7 @@
 #include "run/engine_config.h"
 #include "run/run_flow.h"
 #include "win32/dpi.h"
-#include "win32/picture.h"
+#include "win32/picture_resource.h"
 
 bool ExitRequested = false;
 
