@@ -3,11 +3,12 @@
 # make bench measures start-up and footprint against a minimal window program
 # make soak  kills Tarvelo in the middle of Runs (SOAK_TRIALS, default 500)
 # make fuzz  fuzzes the INI entry writer (FUZZ_SECONDS, default 60)
+# make reproducible  builds Tarvelo.exe twice from HEAD and compares the bytes
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench soak fuzz deps build build-win build-win64 build-native clean
+.PHONY: run test bench soak fuzz reproducible deps build build-win build-win64 build-native clean
 
 run: deps build
 	scripts/run.sh $(BUILD)
@@ -22,7 +23,10 @@ soak: deps build
 	scripts/soak.sh $(BUILD) $(SOAK_TRIALS)
 
 fuzz: deps
-	scripts/fuzz.sh $(or $(FUZZ_SECONDS),60) $(BUILD)
+	scripts/fuzz.sh $(BUILD) $(or $(FUZZ_SECONDS),60)
+
+reproducible: deps
+	scripts/check-reproducible.sh $(BUILD)
 
 deps:
 	@scripts/install-deps.sh

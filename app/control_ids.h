@@ -2,14 +2,10 @@
 // Window classes and control ids of the main window. The UI tests find the
 // controls by these ids, so they are part of what the window promises.
 
+#include "win32/control_classes.h"
+
 #define TARVELO_MAIN_CLASS "TForm1"
 #define TARVELO_APP_CLASS "TApplication"
-#define TARVELO_PANEL_CLASS "TPanel"
-#define TARVELO_IMAGE_CLASS "TImage"
-#define TARVELO_PAGE_CLASS "TTabPage"
-#define TARVELO_LABEL_CLASS "TLabel"
-#define TARVELO_SPEEDBUTTON_CLASS "TSpeedButton"
-#define TARVELO_SPINBUTTON_CLASS "TSpinButton"
 
 enum ControlId {
     IdPanel1 = 100,
@@ -33,5 +29,5 @@ enum ControlId {
     IdLabel3 = 222,
     IdCbSound = 223,
     IdLbAbout = 230,
-    IdSpinButton = 300,  // the arrows inside each spin edit
+    IdSpinButton = win32::SpinButtonId,  // the arrows inside each spin edit
 };

@@ -8,11 +8,12 @@
 #include <iterator>
 
 #include "app/control_ids.h"
-#include "app/errors.h"
 #include "app/fade.h"
 #include "app/layout.h"
 #include "app/lists.h"
 #include "app/screen_reader_win.h"
+#include "core/errors.h"
+#include "core/mnemonic.h"
 #include "info/about.h"
 #include "info/results_folder.h"
 #include "resources/resource.h"
@@ -20,7 +21,7 @@
 #include "run/run_flow.h"
 #include "win32/dpi.h"
 #include "win32/error_report.h"
-#include "win32/picture.h"
+#include "win32/picture_resource.h"
 
 bool ExitRequested = false;
 

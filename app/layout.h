@@ -40,6 +40,3 @@ inline constexpr LayoutRect lbAbout{48, 12, 3, 13};
 
 inline constexpr const char* PageCaptions[4] = {"&Global", "&Software Settings",
                                                 "&Hardware Settings", "&About"};
-
-// The letter after the first single "&" of a caption, in lower case; 0 if none.
-char AccelCharOf(const char* caption);

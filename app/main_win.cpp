@@ -9,6 +9,7 @@
 #include "app/form1_win.h"
 #include "app/startup.h"
 #include "win32/dpi.h"
+#include "win32/proc_address.h"
 #include "win32/win32_platform.h"
 
 namespace {
@@ -18,8 +19,8 @@ namespace {
 void HardenDllSearch()
 {
     using SetDefaultDirs = BOOL(WINAPI*)(DWORD);
-    const auto setDefault = reinterpret_cast<SetDefaultDirs>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
+    const auto setDefault =
+        win32::GetProc<SetDefaultDirs>(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories");
     if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
         SetDllDirectoryA("");
     }

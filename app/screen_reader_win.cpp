@@ -4,7 +4,7 @@
 
 #include "app/control_ids.h"
 #include "app/layout.h"
-#include "app/mnemonic.h"
+#include "core/mnemonic.h"
 #include "win32/accessible.h"
 
 namespace {

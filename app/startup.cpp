@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/errors.h"
+#include "core/errors.h"
 
 bool CreateMainWindow(StartupWindow& window, Platform& platform)
 {

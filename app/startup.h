@@ -3,7 +3,7 @@
 // every part. A part that cannot be made ends the program before any window
 // shows, with the report of the error.
 
-#include "app/platform.h"
+#include "core/platform.h"
 
 // The main window as start-up makes it.
 class StartupWindow {

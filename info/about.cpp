@@ -1,6 +1,6 @@
 #include "info/about.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "resources/version.h"
 
 namespace {

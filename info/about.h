@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/platform.h"
+#include "core/platform.h"
 
 // The caption of the About label, as the page needs it: set, and read back.
 class TextControl {

@@ -1,6 +1,6 @@
 #include "info/results_folder.h"
 
-#include "run/game.h"
+#include "core/game.h"
 
 void OpenResultsFolder(Platform& platform)
 {

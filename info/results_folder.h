@@ -1,6 +1,6 @@
 #pragma once
 // The Result button: Explorer on the game's statistics folder.
 
-#include "app/platform.h"
+#include "core/platform.h"
 
 void OpenResultsFolder(Platform& platform);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/errors.h"
-#include "run/game.h"
+#include "core/errors.h"
+#include "core/game.h"
 #include "run/ini_entry_writer.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Backing up, patching and restoring the game's engine configuration.
 
-#include "app/platform.h"
+#include "core/platform.h"
 
 // Copies UTEngine.ini to UTEngine.ini.bak (unless a backup is already there)
 // and sets bSmoothFrameRate=True in [Engine.GameEngine]. Does nothing when the

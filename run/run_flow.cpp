@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "core/game.h"
 #include "run/engine_config.h"
-#include "run/game.h"
 #include "run/str_to_int.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/platform.h"
+#include "core/platform.h"
 #include "run/command_line.h"
 
 // dialogFileName is the open dialog's FileName, kept for the program's life.

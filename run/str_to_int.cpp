@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/errors.h"
+#include "core/errors.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 # UndefinedBehaviorSanitizer (clang; libFuzzer comes with Debian's
 # libclang-rt-14-dev).
 #
-#   scripts/fuzz.sh [SECONDS] [BUILD]            run for SECONDS (default 60)
-#   scripts/fuzz.sh [SECONDS] [BUILD] --update   then merge what it found into
+#   scripts/fuzz.sh [BUILD] [SECONDS]            run for SECONDS (default 60)
+#   scripts/fuzz.sh [BUILD] [SECONDS] --update   then merge what it found into
 #                                                the kept corpus, minimised
 #
 # The kept corpus, tests/fuzz/corpus, is replayed by the native tests.
 set -euo pipefail
 
-seconds="${1:-60}"
-build="${2:-build}/fuzz"
+build="${1:-build}/fuzz"
+seconds="${2:-60}"
 update="${3:-}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 corpus="$root/tests/fuzz/corpus"

@@ -3,6 +3,7 @@
 # "N passed, N failed" (test cases); the exit status is non-zero when anything
 # failed. Usage: scripts/test.sh BUILD   (BUILD holds native/, win/, win64/)
 #
+#   0. scripts/check-layers.sh: every include points down the layers
 #   1. BUILD/native/core_tests, natively
 #   2. under Wine and Xvfb 1024x768: win32_tests.exe, then ui_tests.exe
 #      without the suites of the other screen sizes
@@ -70,6 +71,10 @@ start_screen() {  # $1 = WxH, $2 = DPI (96 unless given)
   wine_env_cleanup >/dev/null 2>&1
   xvfb_start "$1" && wine_prefix_ensure && wine_set_dpi "${2:-96}" && wineserver_start
 }
+
+# --- the layers' include rule ---------------------------------------------------
+echo "== layers"
+if scripts/check-layers.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
 # --- native -------------------------------------------------------------------
 if [ -x "$BUILD/native/core_tests" ]; then

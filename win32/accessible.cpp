@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "app/mnemonic.h"
+#include "core/mnemonic.h"
 
 namespace win32 {
 namespace {

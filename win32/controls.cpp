@@ -8,8 +8,8 @@
 #include <charconv>
 #include <limits>
 
-#include "app/control_ids.h"
-#include "app/label_text.h"
+#include "core/display_lines.h"
+#include "win32/control_classes.h"
 #include "win32/dpi.h"
 #include "win32/error_report.h"
 
@@ -265,7 +265,7 @@ void SpinButton::Create(SpinEdit& owner, HWND edit, RECT bounds)
 {
     owner_ = &owner;
     Window::Create(0, TARVELO_SPINBUTTON_CLASS, "", WS_CHILD | WS_VISIBLE, bounds, edit,
-                   IdSpinButton);
+                   SpinButtonId);
 }
 
 int SpinButton::HalfAt(int y) const

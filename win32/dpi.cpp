@@ -1,13 +1,15 @@
 #include "win32/dpi.h"
 
+#include "win32/proc_address.h"
+#include "win32/unique.h"
+
 namespace win32 {
 namespace {
 
 template <typename F>
 F User32Function(const char* name)
 {
-    return reinterpret_cast<F>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
+    return GetProc<F>(GetModuleHandleA("user32.dll"), name);
 }
 
 }  // namespace
@@ -37,9 +39,8 @@ UINT GetWindowDpi(HWND hwnd)
             return dpi;
         }
     }
-    HDC dc = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
+    const WindowDC screen(nullptr);
+    const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 

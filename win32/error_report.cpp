@@ -1,6 +1,6 @@
 #include "win32/error_report.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 
 namespace win32 {
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "win32/proc_address.h"
 #include "win32/unique.h"
 
 namespace win32 {
@@ -164,10 +165,7 @@ std::string GetSpecialFolder(int csidl)
     bool found = false;
     const UniqueModule shfolder(LoadLibraryA("SHFolder.dll"));
     if (shfolder) {
-        // Through void(*)() so that the compiler accepts the cast from FARPROC.
-        const auto getFolderPath = reinterpret_cast<GetFolderPathFn>(
-            reinterpret_cast<void (*)()>(GetProcAddress(shfolder.get(), "SHGetFolderPathA")));
-        if (getFolderPath) {
+        if (const auto getFolderPath = GetProc<GetFolderPathFn>(shfolder.get(), "SHGetFolderPathA")) {
             std::vector<char> buffer(MAX_PATH, '\0');
             if (getFolderPath(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer.data()) == S_OK) {
                 path.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));

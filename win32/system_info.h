@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/platform.h"
+#include "core/platform.h"
 
 namespace win32 {
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "app/errors.h"
+#include "core/errors.h"
 
 namespace win32 {
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "app/platform.h"
+#include "core/platform.h"
 
 namespace win32 {
 

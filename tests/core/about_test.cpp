@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "fake_platform.h"
 #include "info/about.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "run/engine_config.h"
 #include "tests/core/fake_platform.h"
-#include "tests/core/run_error.h"
+#include "tests/support/run_error.h"
 
 namespace {
 

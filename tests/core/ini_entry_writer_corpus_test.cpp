@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/core/ini_entry_invariants.h"
+#include "tests/support/ini_entry_invariants.h"
 
 // The inputs the fuzzer kept (scripts/fuzz.sh): every one of them must still
 // keep the writer's promises, here under the native sanitizers.

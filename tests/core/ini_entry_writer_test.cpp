@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "run/ini_entry_writer.h"
-#include "tests/core/ini_entry_invariants.h"
+#include "tests/support/ini_entry_invariants.h"
 
 using ini_invariants::Utf16;
 

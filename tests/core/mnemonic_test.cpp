@@ -1,6 +1,6 @@
 #include <doctest.h>
 
-#include "app/mnemonic.h"
+#include "core/mnemonic.h"
 
 TEST_CASE("a caption as shown and its Alt shortcut")
 {

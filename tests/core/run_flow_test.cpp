@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "fake_platform.h"
+#include "core/game.h"
 #include "run/engine_config.h"
-#include "run/game.h"
 #include "run/run_flow.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
 #include "app/startup.h"
+#include "core/errors.h"
 #include "fake_platform.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "run/str_to_int.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <doctest.h>
 
-#include "app/errors.h"
 #include "app/fade.h"
 #include "app/lists.h"
+#include "core/errors.h"
 
 TEST_CASE("the resolution preselected for a screen size")
 {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tests/core/ini_entry_invariants.h"
+#include "tests/support/ini_entry_invariants.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "run/engine_config.h"
-#include "tests/core/ini_entry_invariants.h"
-#include "tests/core/run_error.h"
+#include "tests/support/ini_entry_invariants.h"
+#include "tests/support/run_error.h"
 #include "tests/win32/test_folders.h"
 #include "win32/win32_platform.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "win32/error_report.h"
 #include "win32/window.h"
 

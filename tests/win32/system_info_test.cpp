@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "info/about.h"
 #include "win32/system_info.h"
 

@@ -1,4 +1,4 @@
-#include "app/errors.h"
+#include "core/errors.h"
 
 std::string ErrorReportText(const std::string& message)
 {

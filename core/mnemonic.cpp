@@ -1,8 +1,21 @@
-#include "app/mnemonic.h"
+#include "core/mnemonic.h"
 
 #include <cctype>
 
-#include "app/layout.h"
+char AccelCharOf(const char* caption)
+{
+    for (const char* p = caption; *p; ++p) {
+        if (*p != '&') {
+            continue;
+        }
+        if (p[1] == '&') {
+            ++p;  // "&&" is a plain ampersand
+            continue;
+        }
+        return p[1] ? static_cast<char>(std::tolower(static_cast<unsigned char>(p[1]))) : '\0';
+    }
+    return '\0';
+}
 
 std::string WithoutMnemonicMarkers(std::string_view caption)
 {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/errors.h"
-#include "app/platform.h"
+#include "core/errors.h"
+#include "core/platform.h"
 #include "run/engine_config.h"
 
 inline std::string ErrorOfRun(Platform& platform)

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/platform.h"
+#include "core/platform.h"
 
 inline constexpr const char* GameExecutableName = "UT3Demo.exe";
 inline constexpr const char* GameConfigSubfolder = "My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\";

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// The letter after the first single "&" of a caption, in lower case; 0 if none.
+char AccelCharOf(const char* caption);
+
 std::string WithoutMnemonicMarkers(std::string_view caption);
 
 // "Alt+" and the caption's Alt letter in upper case; "" when it has none.

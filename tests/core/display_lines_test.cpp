@@ -1,6 +1,6 @@
 #include <doctest.h>
 
-#include "app/label_text.h"
+#include "core/display_lines.h"
 
 TEST_CASE("line breaks of a label caption")
 {

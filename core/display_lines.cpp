@@ -1,4 +1,4 @@
-#include "app/label_text.h"
+#include "core/display_lines.h"
 
 std::vector<std::string_view> SplitDisplayLines(std::string_view text)
 {
