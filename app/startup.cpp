@@ -4,7 +4,7 @@
 
 #include "core/errors.h"
 
-bool CreateMainWindow(StartupWindow& window, Platform& platform)
+bool CreateMainWindow(StartupWindow& window, UserInterface& ui)
 {
     try {
         window.Create();
@@ -13,7 +13,7 @@ bool CreateMainWindow(StartupWindow& window, Platform& platform)
         // Gone before the report, so that no half-made window is ever seen
         // and the report has no invisible owner.
         window.Destroy();
-        platform.ShowMessageBox(ErrorReportText(error.what()), "Tarvelo", MbOk | MbIconError);
+        ui.ShowMessageBox(ErrorReportText(error.what()), "Tarvelo", MbOk | MbIconError);
     }
     return false;
 }

@@ -3,7 +3,7 @@
 // every part. A part that cannot be made ends the program before any window
 // shows, with the report of the error.
 
-#include "core/platform.h"
+#include "core/user_interface.h"
 
 // The main window as start-up makes it.
 class StartupWindow {
@@ -18,4 +18,4 @@ public:
 
 // True when the window was made. Otherwise what was made is gone again, the
 // error's report has been shown, and the program is to end with exit code 1.
-bool CreateMainWindow(StartupWindow& window, Platform& platform);
+bool CreateMainWindow(StartupWindow& window, UserInterface& ui);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/platform.h"
+#include "core/file_system.h"
 
 inline constexpr const char* GameExecutableName = "UT3Demo.exe";
 inline constexpr const char* GameConfigSubfolder = "My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\";
@@ -15,12 +15,12 @@ inline constexpr const char* SmoothFrameRateSection = "Engine.GameEngine";
 inline constexpr const char* SmoothFrameRateKey = "bSmoothFrameRate";
 inline constexpr const char* SmoothFrameRateValue = "True";
 
-inline std::string GameConfigFolder(Platform& platform)
+inline std::string GameConfigFolder(FileSystem& files)
 {
-    return platform.GetSpecialFolder(CsidlPersonal) + GameConfigSubfolder;
+    return files.GetSpecialFolder(CsidlPersonal) + GameConfigSubfolder;
 }
 
-inline std::string GameStatsFolder(Platform& platform)
+inline std::string GameStatsFolder(FileSystem& files)
 {
-    return platform.GetSpecialFolder(CsidlPersonal) + GameStatsSubfolder;
+    return files.GetSpecialFolder(CsidlPersonal) + GameStatsSubfolder;
 }

@@ -15,9 +15,9 @@ constexpr std::uint32_t PlatformWin32Nt = 2;
 constexpr std::uint32_t RegSz = 1;
 constexpr std::uint32_t RegExpandSz = 2;
 
-std::string ReadRegistryText(Platform& platform, const char* keyPath, const char* valueName)
+std::string ReadRegistryText(SystemInformation& system, const char* keyPath, const char* valueName)
 {
-    return RegistryText(valueName, platform.QueryLocalMachineValue(keyPath, valueName));
+    return RegistryText(valueName, system.QueryLocalMachineValue(keyPath, valueName));
 }
 
 }  // namespace
@@ -55,29 +55,29 @@ std::string RegistryText(const std::string& valueName, const RegistryValueRaw& r
     return raw.data.substr(0, raw.data.find('\0'));
 }
 
-std::string GetFileVersionText(Platform& platform, const std::string& fileName)
+std::string GetFileVersionText(SystemInformation& system, const std::string& fileName)
 {
-    return FormatFileVersion(platform.GetFileVersion(fileName));
+    return FormatFileVersion(system.GetFileVersion(fileName));
 }
 
-std::string GetWindowsVersionText(Platform& platform)
+std::string GetWindowsVersionText(SystemInformation& system)
 {
     std::string name;
     std::string version;
-    switch (platform.GetPlatformId()) {
+    switch (system.GetWindowsPlatformId()) {
     case PlatformWin32s:
         name = "Windows 3.1";
         break;
     case PlatformWin32Windows: {
         const char* key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-        name = ReadRegistryText(platform, key, "ProductName");
-        version = ReadRegistryText(platform, key, "VersionNumber");
+        name = ReadRegistryText(system, key, "ProductName");
+        version = ReadRegistryText(system, key, "VersionNumber");
         break;
     }
     case PlatformWin32Nt: {
         const char* key = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
-        name = ReadRegistryText(platform, key, "ProductName");
-        version = ReadRegistryText(platform, key, "CurrentVersion");
+        name = ReadRegistryText(system, key, "ProductName");
+        version = ReadRegistryText(system, key, "CurrentVersion");
         break;
     }
     default:
@@ -86,11 +86,11 @@ std::string GetWindowsVersionText(Platform& platform)
     return name + " (version " + version + ")";
 }
 
-void UpdateAboutText(Platform& platform, TextControl& label)
+void UpdateAboutText(SystemInformation& system, TextControl& label)
 {
     // One memory reading, taken before anything else, gives both figures.
-    const MemoryStatus memory = platform.GetMemoryStatus();
-    const std::string fileVersion = GetFileVersionText(platform, platform.GetModulePath());
+    const MemoryStatus memory = system.GetMemoryStatus();
+    const std::string fileVersion = GetFileVersionText(system, system.GetModulePath());
 
     // Stage 1 replaces the caption, so repeated visits start afresh.
     label.SetText("Version " + fileVersion + " - October 2007" + LineBreak +
@@ -99,7 +99,7 @@ void UpdateAboutText(Platform& platform, TextControl& label)
 
     // Stage 2: a registry error escapes here and leaves the first four lines.
     std::string text = label.GetText();
-    text += GetWindowsVersionText(platform);
+    text += GetWindowsVersionText(system);
     text += LineBreak;
     label.SetText(text);
 

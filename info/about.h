@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/platform.h"
+#include "core/system_information.h"
 
 // The caption of the About label, as the page needs it: set, and read back.
 class TextControl {
@@ -15,10 +15,10 @@ public:
 
 // Rebuilds the label's text; called when the About page is about to be shown.
 // Throws ERegistryException when a registry value is not a readable text.
-void UpdateAboutText(Platform& platform, TextControl& label);
+void UpdateAboutText(SystemInformation& system, TextControl& label);
 
-std::string GetFileVersionText(Platform& platform, const std::string& fileName);
-std::string GetWindowsVersionText(Platform& platform);
+std::string GetFileVersionText(SystemInformation& system, const std::string& fileName);
+std::string GetWindowsVersionText(SystemInformation& system);
 
 // The pieces of the text, exposed for the tests.
 

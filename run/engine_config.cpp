@@ -14,11 +14,11 @@ constexpr const char* EngineConfigTempName = "UTEngine.ini.tarvelo-tmp";
 
 // Sets the entry and puts the new content in place with one replace, so that
 // the configuration is never half-written. Any failure leaves it as it was.
-void WriteSmoothFrameRate(Platform& platform, const std::string& configPath,
+void WriteSmoothFrameRate(FileSystem& files, const std::string& configPath,
                           const std::string& tempPath)
 {
     const std::string failure = "Unable to write to " + configPath;
-    const auto bytes = platform.ReadWholeFile(configPath);
+    const auto bytes = files.ReadWholeFile(configPath);
     if (!bytes) {
         throw EIniFileException(failure);
     }
@@ -27,7 +27,7 @@ void WriteSmoothFrameRate(Platform& platform, const std::string& configPath,
     if (patched == *bytes) {
         return;
     }
-    if (!platform.ReplaceFileContents(configPath, tempPath, patched)) {
+    if (!files.ReplaceFileContents(configPath, tempPath, patched)) {
         throw EIniFileException(failure);
     }
 }
@@ -35,15 +35,15 @@ void WriteSmoothFrameRate(Platform& platform, const std::string& configPath,
 // Copies the configuration under the temporary name first and then moves it
 // to the backup's name, so that a kill in the middle of the copy never leaves
 // a partial backup for the close to restore.
-bool MakeBackup(Platform& platform, const std::string& configPath, const std::string& backupPath,
+bool MakeBackup(FileSystem& files, const std::string& configPath, const std::string& backupPath,
                 const std::string& tempPath)
 {
-    if (!platform.CopyFileNoReplace(configPath, tempPath)) {
-        platform.RemoveFile(tempPath);
+    if (!files.CopyFileNoReplace(configPath, tempPath)) {
+        files.RemoveFile(tempPath);
         return false;
     }
-    if (!platform.MoveFileNoReplace(tempPath, backupPath)) {
-        platform.RemoveFile(tempPath);
+    if (!files.MoveFileNoReplace(tempPath, backupPath)) {
+        files.RemoveFile(tempPath);
         return false;
     }
     return true;
@@ -51,56 +51,56 @@ bool MakeBackup(Platform& platform, const std::string& configPath, const std::st
 
 }  // namespace
 
-void BackupAndPatchEngineConfig(Platform& platform)
+void BackupAndPatchEngineConfig(FileSystem& files)
 {
-    const std::string folder = GameConfigFolder(platform);
+    const std::string folder = GameConfigFolder(files);
     const std::string configPath = folder + EngineConfigName;
     const std::string backupPath = folder + EngineBackupName;
     const std::string tempPath = folder + EngineConfigTempName;
 
-    if (!platform.FileExists(configPath)) {
+    if (!files.FileExists(configPath)) {
         return;
     }
-    platform.RemoveFile(tempPath);
+    files.RemoveFile(tempPath);
     // Wine running as root writes read-only files anyway: refuse ourselves, so
     // that Windows and Wine behave the same. Refused before the backup, which
     // would otherwise be a read-only copy that nothing could remove.
-    if (platform.IsReadOnly(configPath)) {
+    if (files.IsReadOnly(configPath)) {
         throw EIniFileException("Unable to write to " + configPath);
     }
     // An existing backup is the configuration from before the first patch
     // (perhaps of a session that was killed): it is the one to bring back.
-    if (platform.FileExists(backupPath)) {
-        WriteSmoothFrameRate(platform, configPath, tempPath);
+    if (files.FileExists(backupPath)) {
+        WriteSmoothFrameRate(files, configPath, tempPath);
         return;
     }
-    if (!MakeBackup(platform, configPath, backupPath, tempPath)) {
+    if (!MakeBackup(files, configPath, backupPath, tempPath)) {
         // Patching without a backup would lose the user's setting for good.
         throw Error("Unable to back up " + configPath);
     }
     try {
-        WriteSmoothFrameRate(platform, configPath, tempPath);
+        WriteSmoothFrameRate(files, configPath, tempPath);
     } catch (...) {
         // Nothing was patched, so the backup just made means nothing; left
         // behind, a later close would bring this old copy back over whatever
         // the user changes meanwhile.
-        platform.RemoveFile(backupPath);
+        files.RemoveFile(backupPath);
         throw;
     }
 }
 
-void RestoreEngineConfig(Platform& platform)
+void RestoreEngineConfig(FileSystem& files)
 {
-    const std::string folder = GameConfigFolder(platform);
+    const std::string folder = GameConfigFolder(files);
     const std::string configPath = folder + EngineConfigName;
     const std::string backupPath = folder + EngineBackupName;
 
-    platform.RemoveFile(folder + EngineConfigTempName);
-    if (!platform.FileExists(backupPath)) {
+    files.RemoveFile(folder + EngineConfigTempName);
+    if (!files.FileExists(backupPath)) {
         return;
     }
     // The move never replaces: when the configuration cannot be deleted, both
     // files stay as they are.
-    platform.RemoveFile(configPath);
-    platform.MoveFileNoReplace(backupPath, configPath);
+    files.RemoveFile(configPath);
+    files.MoveFileNoReplace(backupPath, configPath);
 }

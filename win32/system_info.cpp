@@ -45,7 +45,7 @@ std::optional<FileVersionNumbers> GetFileVersion(const std::string& fileName)
                               HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS)};
 }
 
-std::uint32_t GetPlatformId()
+std::uint32_t GetWindowsPlatformId()
 {
     OSVERSIONINFOA info{};
     info.dwOSVersionInfoSize = sizeof(info);

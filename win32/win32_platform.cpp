@@ -84,7 +84,7 @@ std::optional<FileVersionNumbers> Win32Platform::GetFileVersion(const std::strin
 {
     return win32::GetFileVersion(fileName);
 }
-std::uint32_t Win32Platform::GetPlatformId() { return win32::GetPlatformId(); }
+std::uint32_t Win32Platform::GetWindowsPlatformId() { return win32::GetWindowsPlatformId(); }
 RegistryValueRaw Win32Platform::QueryLocalMachineValue(const std::string& keyPath,
                                                        const std::string& valueName)
 {

@@ -32,7 +32,7 @@ public:
     MemoryStatus GetMemoryStatus() override;
     std::string GetModulePath() override;
     std::optional<FileVersionNumbers> GetFileVersion(const std::string& fileName) override;
-    std::uint32_t GetPlatformId() override;
+    std::uint32_t GetWindowsPlatformId() override;
     RegistryValueRaw QueryLocalMachineValue(const std::string& keyPath,
                                             const std::string& valueName) override;
 

@@ -102,7 +102,7 @@ TEST_CASE("the About text is built in three stages after one memory reading")
         "GetFileVersion C:\\Tools\\Tarvelo.exe",
         "SetText",
         "GetText",
-        "GetPlatformId",
+        "GetWindowsPlatformId",
         std::string("Registry ") + NtKey + "|ProductName",
         std::string("Registry ") + NtKey + "|CurrentVersion",
         "SetText",

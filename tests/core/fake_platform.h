@@ -150,9 +150,9 @@ public:
         log("GetFileVersion " + fileName);
         return fileVersion;
     }
-    std::uint32_t GetPlatformId() override
+    std::uint32_t GetWindowsPlatformId() override
     {
-        log("GetPlatformId");
+        log("GetWindowsPlatformId");
         return platformId;
     }
     RegistryValueRaw QueryLocalMachineValue(const std::string& keyPath,

@@ -112,7 +112,7 @@ TEST_CASE("registry values read as text")
 
 TEST_CASE("the Windows line's sources on this system")
 {
-    CHECK(win32::GetPlatformId() == VER_PLATFORM_WIN32_NT);
+    CHECK(win32::GetWindowsPlatformId() == VER_PLATFORM_WIN32_NT);
     // Readable without administrator rights: the key is opened for reading.
     const RegistryValueRaw product = win32::QueryRegistryValue(
         HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "ProductName");

@@ -1,0 +1,46 @@
+#pragma once
+// What the program shows or starts outside its own window: the open dialog,
+// message boxes, the shell, and the screen it compares resolutions with.
+
+#include <string>
+
+// ShowWindow commands and MessageBox values used by the program.
+inline constexpr int SwShowNormal = 1;
+inline constexpr int SwShow = 5;
+inline constexpr unsigned MbOk = 0x00;
+inline constexpr unsigned MbYesNo = 0x04;
+inline constexpr unsigned MbIconError = 0x10;
+inline constexpr unsigned MbIconExclamation = 0x30;
+inline constexpr int IdYes = 6;
+
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Whose window owns a shell request: the hidden application window or Form1.
+enum class ShellOwner { Application, MainWindow };
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    // The primary display's size in physical pixels.
+    virtual ScreenSize GetScreenSize() = 0;
+
+    // The modal open dialog for the game executable. On a confirmed choice,
+    // fileName becomes the chosen full path and the result is true; on a
+    // cancel fileName stays as it was.
+    virtual bool ExecuteOpenDialog(std::string& fileName) = 0;
+    // A modal message box owned by the main window; returns the button pressed.
+    virtual int ShowMessageBox(const std::string& text, const std::string& caption,
+                               unsigned style) = 0;
+    // False once the main window has been destroyed. A modal box keeps
+    // delivering messages, so the window can close (and restore the engine
+    // configuration) while one is open.
+    virtual bool MainWindowExists() = 0;
+    // ShellExecuteA with no directory; verb may be null. The result is not
+    // examined by anyone, so none is returned.
+    virtual void ShellExecuteRequest(ShellOwner owner, const char* verb, const std::string& file,
+                                     const std::string& parameters, int showCommand) = 0;
+};
