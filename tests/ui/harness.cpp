@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/file_bytes.h"
+
 #include "app/control_ids.h"
 
 namespace ui {
@@ -198,20 +200,14 @@ fs::path ScreenshotFolder() { return BuildFolder() / "screenshots"; }
 
 std::optional<std::string> ReadBytes(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return testing::ReadBytes(ToCp1252(file.wstring()));
 }
 
 void WriteBytes(const fs::path& file, std::string_view bytes)
 {
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    REQUIRE_MESSAGE(out.good(), "cannot write ", file.string());
+    REQUIRE_NOTHROW(testing::WriteBytes(ToCp1252(file.wstring()), bytes));
 }
 
 std::vector<Launch> ReadLaunches(const fs::path& log)
@@ -516,56 +512,6 @@ void SaveScreenshot(const Bitmap& bitmap, const std::string& name)
     WriteBytes(ScreenshotFolder() / (name + ".bmp"), bytes);
 }
 
-// --- Documents -----------------------------------------------------------------
-
-namespace {
-constexpr const char* UserShellFolders =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-}
-
-DocumentsRelocation::DocumentsRelocation(const fs::path& folder)
-{
-    HKEY key = nullptr;
-    REQUIRE(RegCreateKeyExA(HKEY_CURRENT_USER, UserShellFolders, 0, nullptr, 0,
-                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS);
-    DWORD size = 0;
-    if (RegQueryValueExA(key, "Personal", nullptr, &oldType_, nullptr, &size) == ERROR_SUCCESS) {
-        std::vector<BYTE> data(size);
-        if (RegQueryValueExA(key, "Personal", nullptr, &oldType_, data.data(), &size) == ERROR_SUCCESS) {
-            data.resize(size);
-            oldValue_ = std::move(data);
-        }
-    }
-    // A test run that was killed left its own folder there: put back the
-    // prefix's default instead of that.
-    if (oldValue_ && std::string(oldValue_->begin(), oldValue_->end()).find("\\ui-tmp\\") != std::string::npos) {
-        static constexpr char DefaultDocuments[] = "%USERPROFILE%\\Documents";
-        oldValue_.emplace(DefaultDocuments, DefaultDocuments + sizeof DefaultDocuments);
-        oldType_ = REG_EXPAND_SZ;
-    }
-    const std::string path = ToCp1252(folder.wstring());
-    const LONG set = RegSetValueExA(key, "Personal", 0, REG_EXPAND_SZ,
-                                    reinterpret_cast<const BYTE*>(path.c_str()),
-                                    static_cast<DWORD>(path.size() + 1));
-    RegCloseKey(key);
-    REQUIRE_MESSAGE(set == ERROR_SUCCESS, "cannot relocate the Documents folder");
-}
-
-DocumentsRelocation::~DocumentsRelocation()
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, UserShellFolders, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
-        return;
-    }
-    if (oldValue_) {
-        RegSetValueExA(key, "Personal", 0, oldType_, oldValue_->data(),
-                       static_cast<DWORD>(oldValue_->size()));
-    } else {
-        RegDeleteValueA(key, "Personal");
-    }
-    RegCloseKey(key);
-}
-
 // --- Session -------------------------------------------------------------------
 
 Session::Session(SessionOptions options) : options_(std::move(options)), root_(NewTestRoot())
@@ -583,7 +529,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)), root_(N
     fs::create_directories(ConfigFolder());
     if (options_.engineConfig) WriteBytes(EngineConfig(), *options_.engineConfig);
     if (options_.engineBackup) WriteBytes(EngineBackup(), *options_.engineBackup);
-    documents_.emplace(DocumentsFolder());
+    documents_.emplace(ToCp1252(DocumentsFolder().wstring()));
     Start();
 }
 

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/documents_folder.h"
+
 namespace ui {
 
 namespace fs = std::filesystem;
@@ -135,22 +137,6 @@ Bitmap CaptureWindow(HWND window);
 // Writes a 32-bit BMP into ScreenshotFolder().
 void SaveScreenshot(const Bitmap& bitmap, const std::string& name);
 
-// --- The Documents folder ----------------------------------------------------
-
-// Points the user's Documents folder (User Shell Folders, "Personal") at
-// another folder for the lifetime of the object, then puts the old value back.
-class DocumentsRelocation {
-public:
-    explicit DocumentsRelocation(const fs::path& folder);
-    ~DocumentsRelocation();
-    DocumentsRelocation(const DocumentsRelocation&) = delete;
-    DocumentsRelocation& operator=(const DocumentsRelocation&) = delete;
-
-private:
-    std::optional<std::vector<BYTE>> oldValue_;
-    DWORD oldType_ = REG_EXPAND_SZ;
-};
-
 // --- One Tarvelo under test ----------------------------------------------------
 
 struct SessionOptions {
@@ -223,7 +209,7 @@ private:
 
     SessionOptions options_;
     fs::path root_;
-    std::optional<DocumentsRelocation> documents_;
+    std::optional<testing::RelocatedDocuments> documents_;
     PROCESS_INFORMATION process_{};
     HWND main_ = nullptr;
 };

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/documents_folder.h"
+#include "tests/support/file_bytes.h"
 #include "win32/unique.h"
 
 namespace testing {
@@ -82,41 +84,6 @@ private:
     std::string path_;
 };
 
-inline void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    win32::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size()) {
-        throw std::runtime_error("cannot write " + path);
-    }
-}
-
-inline std::optional<std::string> ReadBytes(const std::string& path)
-{
-    win32::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) {
-        return std::nullopt;
-    }
-    std::string bytes;
-    char buffer[65536];
-    DWORD read = 0;
-    while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
-        bytes.append(buffer, read);
-    }
-    return bytes;
-}
-
-inline void MakeFolders(const std::string& path)  // every missing folder of path
-{
-    for (std::size_t i = path.find('\\', 3); i != std::string::npos; i = path.find('\\', i + 1)) {
-        CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
-    }
-    CreateDirectoryA(path.c_str(), nullptr);
-}
-
 // The names in a folder, sorted, without "." and "..".
 inline std::vector<std::string> ListFolder(const std::string& folder)
 {
@@ -135,51 +102,6 @@ inline std::vector<std::string> ListFolder(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Points the user's Documents folder at another folder for the guard's life.
-// Only "User Shell Folders" counts; the old value is put back afterwards.
-class RelocatedDocuments {
-public:
-    explicit RelocatedDocuments(const std::string& folder)
-    {
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                            nullptr, key_.put(), nullptr) != ERROR_SUCCESS) {
-            throw std::runtime_error("cannot open User Shell Folders");
-        }
-        DWORD type = 0;
-        DWORD size = 0;
-        if (RegQueryValueExA(key_.get(), "Personal", nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
-            std::string data(size, '\0');
-            RegQueryValueExA(key_.get(), "Personal", nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
-                             &size);
-            data.resize(size);
-            old_ = std::make_pair(type, data);
-        }
-        Set(REG_EXPAND_SZ, folder + '\0');
-    }
-    ~RelocatedDocuments()
-    {
-        if (old_) {
-            Set(old_->first, old_->second);
-        } else {
-            RegDeleteValueA(key_.get(), "Personal");
-        }
-    }
-    RelocatedDocuments(const RelocatedDocuments&) = delete;
-    RelocatedDocuments& operator=(const RelocatedDocuments&) = delete;
-
-private:
-    static constexpr const char* KeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-
-    void Set(DWORD type, const std::string& data)
-    {
-        RegSetValueExA(key_.get(), "Personal", 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                       static_cast<DWORD>(data.size()));
-    }
-
-    win32::UniqueKey key_;
-    std::optional<std::pair<DWORD, std::string>> old_;
-};
 
 }  // namespace testing
 
