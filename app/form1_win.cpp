@@ -133,6 +133,7 @@ void TForm1::CreateControls()
                      reinterpret_cast<LPARAM>(&item));
     }
     tabRow_.Attach(TabbedNotebook1);
+    ActiveControl = TabbedNotebook1;
 
     // Each label comes just before the control it names, so that screen
     // readers and the Tab order see them in that order.
@@ -310,6 +311,23 @@ void TForm1::SelectPage(int index)
     }
 }
 
+void TForm1::RememberFocus()
+{
+    const HWND focus = GetFocus();
+    if (focus && IsChild(hwnd(), focus)) {
+        ActiveControl = focus;
+    }
+}
+
+void TForm1::RestoreFocus()
+{
+    HWND control = ActiveControl;
+    if (!control || !IsChild(hwnd(), control) || !IsWindowVisible(control) || !IsWindowEnabled(control)) {
+        control = TabbedNotebook1;
+    }
+    SetFocus(control);
+}
+
 bool TForm1::PreTranslateMessage(const MSG& msg)
 {
     if (msg.message != WM_SYSCHAR || !(msg.hwnd == hwnd() || IsChild(hwnd(), msg.hwnd))) {
@@ -391,6 +409,19 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case WM_ACTIVATE:
+        // As in a dialog, the control that had the focus gets it back when the
+        // window is active again: after a box, the file dialog, another program.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            RememberFocus();
+        } else {
+            RestoreFocus();
+        }
+        return 0;
+    case WM_SETFOCUS:
+        // The window itself takes no keys.
+        RestoreFocus();
+        return 0;
     case WM_DPICHANGED: {
         Layout(HIWORD(wParam));
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);

@@ -54,6 +54,8 @@ private:
     // change is refused or fails.
     bool AllowPageChange(int index);
     void SelectPage(int index);  // Alt letter
+    void RememberFocus();        // the window is deactivated
+    void RestoreFocus();         // ... and active again
     void Close();
     BenchmarkSettings ReadSettings() const;
     std::uint8_t AlphaBlendValue() const;
@@ -85,6 +87,10 @@ private:
     HWND cbSound = nullptr;
     win32::Label Label3;
     win32::Label lbAbout;
+
+    // The control that has the focus, or had it when the window was last
+    // deactivated; the tab row when the window opens.
+    HWND ActiveControl = nullptr;
 
     win32::UniqueFont font_;
     UINT dpi_ = 96;
