@@ -470,6 +470,15 @@ LRESULT CALLBACK SpinEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
         }
         return result;
     }
+    case WM_NCPAINT: {
+        // A themed frame can be drawn over the whole window, arrows included
+        // (Wine does so whenever the focus comes or goes): draw them again.
+        const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+        if (self->button_.hwnd()) {
+            InvalidateRect(self->button_.hwnd(), nullptr, FALSE);
+        }
+        return result;
+    }
     case WM_NCDESTROY:
         RemoveWindowSubclass(hwnd, &SpinEdit::EditProc, 1);
         break;
