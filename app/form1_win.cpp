@@ -129,19 +129,28 @@ void TForm1::CreateControls()
     Panel1.Create({form, IdPanel1, none});
     Image1.Create({Panel1.hwnd(), IdImage1, none});
 
+    // The pages belong to the window, not to the tab row: the dialog manager
+    // never stops on a window that holds controls, so the tab row holds none
+    // and is a tab stop of its own. The pages come before it in z-order, so
+    // they paint over its pane and take the clicks there; the Tab walk wraps
+    // around the window, so it goes from the tab row into the page shown and
+    // from the page's last control back to the tab row, as in a property sheet.
+    for (int i = 0; i < 4; ++i) {
+        pages_[i].Create({form, IdPage0 + i, none});
+    }
     TabbedNotebook1 = CreateWindowExA(
-        WS_EX_CONTROLPARENT, WC_TABCONTROLA, "",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, form,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdTabbedNotebook1)), GetModuleHandleA(nullptr),
-        nullptr);
+        0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+        0, 0, 0, 0, form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdTabbedNotebook1)),
+        GetModuleHandleA(nullptr), nullptr);
     for (int i = 0; i < 4; ++i) {
         TCITEMA item{};
         item.mask = TCIF_TEXT;
         item.pszText = const_cast<char*>(PageCaptions[i]);
         SendMessageA(TabbedNotebook1, TCM_INSERTITEMA, static_cast<WPARAM>(i),
                      reinterpret_cast<LPARAM>(&item));
-        pages_[i].Create({TabbedNotebook1, IdPage0 + i, none});
     }
+    tabRow_.Attach(TabbedNotebook1);
+    ActiveControl = TabbedNotebook1;
 
     // Each label comes just before the control it names, so that screen
     // readers and the Tab order see them in that order.
@@ -198,12 +207,15 @@ void TForm1::Layout(UINT dpi)
     const SIZE banner{S(fitted.cx), S(fitted.cy)};
     Image1.SetBitmap(win32::LoadPictureResource(IDR_BANNER, banner.cx, banner.cy), banner);
 
-    Place(TabbedNotebook1, Scaled(layout::TabbedNotebook1, dpi));
+    const RECT notebook = Scaled(layout::TabbedNotebook1, dpi);
+    Place(TabbedNotebook1, notebook);
     // Small padding, so that the four tabs stand in one row.
     SendMessageA(TabbedNotebook1, TCM_SETPADDING, 0, MAKELPARAM(S(2), S(3)));
     SendMessageA(TabbedNotebook1, TCM_SETMINTABWIDTH, 0, S(10));
-    for (auto& page : pages_) {
-        Place(page.hwnd(), Scaled(layout::Page, dpi));
+    RECT page = Scaled(layout::Page, dpi);
+    OffsetRect(&page, notebook.left, notebook.top);
+    for (auto& each : pages_) {
+        Place(each.hwnd(), page);
     }
 
     MoveOnly(lbLevel.hwnd(), Scaled(layout::lbLevel, dpi));
@@ -297,31 +309,40 @@ void TForm1::ShowPage(int index)
     }
 }
 
-bool TForm1::ChangePage(int index)
+bool TForm1::AllowPageChange(int index)
 {
-    bool allowChange = true;
-    if (!Guarded([&] { TabbedNotebook1Change(index, allowChange); }) || !allowChange) {
+    // A change whose page cannot be named is not made.
+    if (index < 0 || index >= 4) {
         return false;
     }
-    ShowPage(index);
-    return true;
+    bool allowChange = true;
+    return Guarded([&] { TabbedNotebook1Change(index, allowChange); }) && allowChange;
 }
 
 void TForm1::SelectPage(int index)
 {
-    if (index != pageIndex_ && ChangePage(index)) {
+    if (index != pageIndex_ && AllowPageChange(index)) {
         SendMessageA(TabbedNotebook1, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+        ShowPage(index);
         SetFocus(TabbedNotebook1);
     }
 }
 
-void TForm1::OnTabSelected()
+void TForm1::RememberFocus()
 {
-    const int index = static_cast<int>(SendMessageA(TabbedNotebook1, TCM_GETCURSEL, 0, 0));
-    if (index >= 0 && index != pageIndex_ && !ChangePage(index) && hwnd()) {
-        // The change was refused or failed: the tab row goes back to the page shown.
-        SendMessageA(TabbedNotebook1, TCM_SETCURSEL, static_cast<WPARAM>(pageIndex_), 0);
+    const HWND focus = GetFocus();
+    if (focus && IsChild(hwnd(), focus)) {
+        ActiveControl = focus;
     }
+}
+
+void TForm1::RestoreFocus()
+{
+    HWND control = ActiveControl;
+    if (!control || !IsChild(hwnd(), control) || !IsWindowVisible(control) || !IsWindowEnabled(control)) {
+        control = TabbedNotebook1;
+    }
+    SetFocus(control);
 }
 
 bool TForm1::PreTranslateMessage(const MSG& msg)
@@ -391,11 +412,33 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header->idFrom == IdTabbedNotebook1 && header->code == TCN_SELCHANGE) {
-            OnTabSelected();
+        if (header->idFrom == IdTabbedNotebook1) {
+            switch (header->code) {
+            case TCN_SELCHANGING:
+                // TRUE keeps the tab row where it is.
+                return AllowPageChange(tabRow_.Tab()) ? FALSE : TRUE;
+            case TCN_SELCHANGE:
+                ShowPage(static_cast<int>(SendMessageA(TabbedNotebook1, TCM_GETCURSEL, 0, 0)));
+                break;
+            default:
+                break;
+            }
         }
         return 0;
     }
+    case WM_ACTIVATE:
+        // As in a dialog, the control that had the focus gets it back when the
+        // window is active again: after a box, the file dialog, another program.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            RememberFocus();
+        } else {
+            RestoreFocus();
+        }
+        return 0;
+    case WM_SETFOCUS:
+        // The window itself takes no keys.
+        RestoreFocus();
+        return 0;
     case WM_DPICHANGED: {
         Layout(HIWORD(wParam));
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);

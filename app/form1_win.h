@@ -51,9 +51,12 @@ private:
     void Layout(UINT dpi);
     void ApplyFont();
     void ShowPage(int index);
-    bool ChangePage(int index);  // the page-change handler, then the page shown if allowed
+    // Runs the page-change handler before the tab row moves; false when the
+    // change is refused or fails.
+    bool AllowPageChange(int index);
     void SelectPage(int index);  // Alt letter
-    void OnTabSelected();        // mouse or arrow keys on the tab row
+    void RememberFocus();        // the window is deactivated
+    void RestoreFocus();         // ... and active again
     void Close();
     BenchmarkSettings ReadSettings() const;
     std::uint8_t AlphaBlendValue() const;
@@ -69,6 +72,7 @@ private:
     win32::Panel Panel1;
     OpenDialogState OpenDialog1;
     HWND TabbedNotebook1 = nullptr;
+    win32::TabRow tabRow_;
     win32::Page pages_[4];
     win32::SpeedButton SpeedButton1;
     win32::SpeedButton SpeedButton2;
@@ -84,6 +88,10 @@ private:
     HWND cbSound = nullptr;
     win32::Label Label3;
     win32::Label lbAbout;
+
+    // The control that has the focus, or had it when the window was last
+    // deactivated; the tab row when the window opens.
+    HWND ActiveControl = nullptr;
 
     win32::UniqueFont font_;
     UINT dpi_ = 96;

@@ -476,6 +476,15 @@ LRESULT SpinEdit::EditMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         }
         return result;
     }
+    case WM_NCPAINT: {
+        // A themed frame can be drawn over the whole window, arrows included
+        // (Wine does so whenever the focus comes or goes): draw them again.
+        const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+        if (self->button_.hwnd()) {
+            InvalidateRect(self->button_.hwnd(), nullptr, FALSE);
+        }
+        return result;
+    }
     case WM_NCDESTROY:
         RemoveWindowSubclass(hwnd, &SpinEdit::EditProc, 1);
         break;
@@ -642,6 +651,76 @@ LRESULT Picture::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         DeleteDC(memory);
     }
     return 0;
+}
+
+// ---- TabRow ----
+
+namespace {
+
+LRESULT NotifyParent(HWND control, UINT code)
+{
+    NMHDR header{control, static_cast<UINT_PTR>(GetDlgCtrlID(control)), code};
+    return SendMessageA(GetParent(control), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+}  // namespace
+
+void TabRow::Attach(HWND tabControl)
+{
+    SetWindowSubclass(tabControl, &TabRow::Proc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TabRow::SwitchTo(HWND hwnd, int tab)
+{
+    // Kept while the parent decides (a box it shows runs a message loop of
+    // its own, which may bring more input here).
+    const int outer = tab_;
+    tab_ = tab;
+    const bool refused = NotifyParent(hwnd, TCN_SELCHANGING) != 0;
+    tab_ = outer;
+    if (!refused) {
+        SendMessageA(hwnd, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
+        NotifyParent(hwnd, TCN_SELCHANGE);
+    }
+}
+
+LRESULT CALLBACK TabRow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR data)
+{
+    auto* self = reinterpret_cast<TabRow*>(data);
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        // The control announces the switch itself, while it handles the click.
+        TCHITTESTINFO hit{};
+        hit.pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        const int outer = self->tab_;
+        self->tab_ = static_cast<int>(SendMessageA(hwnd, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+        self->tab_ = outer;
+        return result;
+    }
+    case WM_KEYDOWN: {
+        // One tab on per arrow, no wrap at either end.
+        const int step = (wParam == VK_LEFT || wParam == VK_UP)     ? -1
+                         : (wParam == VK_RIGHT || wParam == VK_DOWN) ? 1
+                                                                      : 0;
+        if (step == 0) {
+            break;
+        }
+        const int tab = static_cast<int>(SendMessageA(hwnd, TCM_GETCURSEL, 0, 0)) + step;
+        if (tab >= 0 && tab < static_cast<int>(SendMessageA(hwnd, TCM_GETITEMCOUNT, 0, 0))) {
+            self->SwitchTo(hwnd, tab);
+        }
+        return 0;
+    }
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(hwnd, &TabRow::Proc, 1);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
 // ---- Page ----

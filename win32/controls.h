@@ -144,6 +144,25 @@ private:
     int bevelHeight_ = 1;
 };
 
+// The tab row of a notebook: every switch is announced to the parent with
+// TCN_SELCHANGING before the row moves, and is not made when the parent
+// refuses. The control does not say which tab it is about to select; Tab()
+// names it during the announcement. A click on a tab is the control's own;
+// the arrow keys are handled here, because the control moves its selection on
+// an arrow key even when the parent refuses.
+class TabRow {
+public:
+    void Attach(HWND tabControl);
+    // The tab about to be selected, while TCN_SELCHANGING is sent; else -1.
+    int Tab() const { return tab_; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                 UINT_PTR id, DWORD_PTR self);
+    void SwitchTo(HWND hwnd, int tab);
+    int tab_ = -1;
+};
+
 // A notebook page: holds controls and passes their notifications on to the
 // top-level window, which owns the handlers.
 class Page : public Window {

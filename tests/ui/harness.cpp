@@ -410,6 +410,23 @@ void Press(HWND window, const std::vector<Key>& keys)
     SendKeyInputs(inputs);
 }
 
+OtherProgram::OtherProgram()
+{
+    static const ATOM windowClass = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TarveloTestOtherProgram";
+        return RegisterClassW(&wc);
+    }();
+    window_ = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(windowClass)), L"Other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              0, 0, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    REQUIRE_MESSAGE(window_ != nullptr, "cannot make a window: ", GetLastError());
+    REQUIRE_MESSAGE(BringToForeground(window_), "the other window did not come to the foreground");
+}
+
+OtherProgram::~OtherProgram() { DestroyWindow(window_); }
+
 void Type(HWND window, std::string_view characters)
 {
     REQUIRE_MESSAGE(BringToForeground(window), "the window did not come to the foreground");
@@ -583,6 +600,14 @@ HWND Session::Control(int id) const
     return control;
 }
 
+int Session::FocusedControl() const
+{
+    HWND focus = FocusedWindow(main_);
+    if (focus == nullptr || !IsChild(main_, focus)) return 0;
+    if (ClassName(GetParent(focus)) == "ComboBox") focus = GetParent(focus);
+    return GetDlgCtrlID(focus);
+}
+
 fs::path Session::ConfigFolder() const
 {
     return DocumentsFolder() / "My Games" / "Unreal Tournament 3 Demo" / "UTGame" / "Config";
@@ -612,11 +637,16 @@ int Session::CurrentPage() const
     return static_cast<int>(SendW(Control(IdTabbedNotebook1), TCM_GETCURSEL, 0, 0));
 }
 
-void Session::SelectPage(int index) const
+void Session::ClickTab(int index) const
 {
     HWND tab = Control(IdTabbedNotebook1);
     const RECT rect = TabRect(process_.hProcess, tab, index);
     ClickAt(tab, POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+}
+
+void Session::SelectPage(int index) const
+{
+    ClickTab(index);
     REQUIRE_MESSAGE(WaitUntil([&] { return CurrentPage() == index && IsWindowVisible(Control(IdPage0 + index)); }),
                     "page ", index, " did not show");
 }

@@ -117,6 +117,19 @@ struct Key {
 };
 bool BringToForeground(HWND window);
 void Press(HWND window, const std::vector<Key>& keys);
+// A window of the test's own that takes the foreground from Tarvelo while it
+// exists, as switching to another program does.
+class OtherProgram {
+public:
+    OtherProgram();
+    ~OtherProgram();
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+    HWND Window() const { return window_; }
+
+private:
+    HWND window_ = nullptr;
+};
 void Type(HWND window, std::string_view characters);  // characters as keystrokes
 
 // --- Screen ------------------------------------------------------------------
@@ -167,6 +180,9 @@ public:
     // A control of the main window by its id (app/control_ids.h); fails the
     // test when it is missing.
     HWND Control(int id) const;
+    // The id of the control that has the keyboard focus (the combo box when
+    // its edit field has it); 0 when none of the window's controls has it.
+    int FocusedControl() const;
 
     const fs::path& Root() const { return root_; }
     fs::path AppFolder() const { return root_ / "App"; }
@@ -183,6 +199,8 @@ public:
 
     // The opacity reaches 255 (the fade-in is over).
     bool WaitForFadeIn() const;
+    // Clicks the tab of a notebook page.
+    void ClickTab(int index) const;
     // Selects a notebook page by clicking its tab, and waits until it shows.
     void SelectPage(int index) const;
     int CurrentPage() const;

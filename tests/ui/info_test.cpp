@@ -6,6 +6,7 @@
 #include <doctest.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -15,16 +16,57 @@ using namespace ui;
 
 namespace {
 
-std::string MachineRegistryText(const char* name)
+constexpr const char* WindowsNtKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+
+std::string RegistryText(HKEY root, const char* key, const char* name)
 {
     char value[256] = {};
     DWORD size = sizeof value;
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", name,
-                     RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) {
+    if (RegGetValueA(root, key, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) {
         return {};
     }
     return value;
 }
+
+std::string MachineRegistryText(const char* name) { return RegistryText(HKEY_LOCAL_MACHINE, WindowsNtKey, name); }
+
+bool SetRegistryText(HKEY root, const char* key, const char* name, const std::string& text)
+{
+    return RegSetKeyValueA(root, key, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1)) ==
+           ERROR_SUCCESS;
+}
+
+// "ProductName" as a number, which the About page cannot read as text, for
+// the object's lifetime: a change to that page then fails. The text waits
+// under HKCU meanwhile, so that the next run mends a run killed in between.
+class ProductNameAsNumber {
+public:
+    ProductNameAsNumber()
+    {
+        const std::string left = RegistryText(HKEY_CURRENT_USER, SavedKey, "ProductName");
+        if (!left.empty() && MachineRegistryText("ProductName").empty()) {
+            SetRegistryText(HKEY_LOCAL_MACHINE, WindowsNtKey, "ProductName", left);
+        }
+        product_ = MachineRegistryText("ProductName");
+        REQUIRE(!product_.empty());
+        REQUIRE(SetRegistryText(HKEY_CURRENT_USER, SavedKey, "ProductName", product_));
+        const DWORD number = 10;
+        REQUIRE(RegSetKeyValueA(HKEY_LOCAL_MACHINE, WindowsNtKey, "ProductName", REG_DWORD, &number,
+                                sizeof number) == ERROR_SUCCESS);
+    }
+    ~ProductNameAsNumber()
+    {
+        if (SetRegistryText(HKEY_LOCAL_MACHINE, WindowsNtKey, "ProductName", product_)) {
+            RegDeleteKeyValueA(HKEY_CURRENT_USER, SavedKey, "ProductName");
+        }
+    }
+    ProductNameAsNumber(const ProductNameAsNumber&) = delete;
+    ProductNameAsNumber& operator=(const ProductNameAsNumber&) = delete;
+
+private:
+    static constexpr const char* SavedKey = "Software\\Tarvelo tests";
+    std::string product_;
+};
 
 // Whole megabytes, exact halves rounded up.
 unsigned long long Megabytes(unsigned long long bytes) { return (bytes + 524288) / 1048576; }
@@ -100,4 +142,38 @@ TEST_CASE("the About page: version, authors, contact, Windows and memory, built 
     CheckAboutText(again);
     CHECK(Count(again, "Version ") == 1);
     CHECK(Count(again, "Memory: ") == 1);
+}
+
+TEST_CASE("a change to the About page that fails never shows its tab, not even while the error box is open")
+{
+    struct Way {
+        std::string name;
+        int from;
+        std::function<void(const Session&)> go;
+    };
+    const Way ways[] = {
+        {"a click on its tab", 0, [](const Session& s) { s.ClickTab(3); }},
+        {"Right on the tab row", 2, [](const Session& s) { Press(s.Main(), {{VK_RIGHT}}); }},
+        {"Alt+A", 1, [](const Session& s) { Press(s.Main(), {{'A', true}}); }},
+    };
+    const ProductNameAsNumber broken;
+    for (const Way& way : ways) {
+        CAPTURE(way.name);
+        Session s;
+        s.SelectPage(way.from);
+        REQUIRE(WaitUntil([&] { return s.FocusedControl() == IdTabbedNotebook1; }));
+        way.go(s);
+        HWND box = s.WaitForModal();
+        REQUIRE(box != nullptr);
+        CHECK(WindowText(GetDlgItem(box, 0xFFFF)) == "Invalid data type for 'ProductName'");  // "'" is below ".": no full stop
+        CHECK(s.CurrentPage() == way.from);
+        CHECK(IsWindowVisible(s.Control(IdPage0 + way.from)));
+        CHECK_FALSE(IsWindowVisible(s.Control(IdPage3)));
+
+        Click(GetDlgItem(box, IDOK));
+        REQUIRE(WaitUntil([&] { return s.FindModal() == nullptr; }));
+        CHECK(WaitUntil([&] { return s.FocusedControl() == IdTabbedNotebook1; }));
+        CHECK(s.CurrentPage() == way.from);
+        CHECK_FALSE(IsWindowVisible(s.Control(IdPage3)));
+    }
 }

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <doctest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -363,6 +364,27 @@ TEST_CASE("the spin edits refuse typing and step by 1 on the Up and Down keys")
         Press(s.Main(), {{VK_DOWN}});
         CHECK(WaitUntil([&] { return WindowText(edit) == field.start; }));
     }
+}
+
+TEST_CASE("a number field's arrows stay drawn when it takes the focus and when it gives it up")
+{
+    Session s;
+    REQUIRE(s.WaitForFadeIn());
+    s.SelectPage(1);
+    REQUIRE(WaitUntil([&] { return s.FocusedControl() == IdTabbedNotebook1; }));
+    HWND arrows = FindControl(s.Control(IdSeBots), IdSpinButton);
+    REQUIRE(arrows != nullptr);
+    const Bitmap unfocused = CaptureWindow(arrows);
+    const bool glyphs = std::any_of(unfocused.pixels.begin(), unfocused.pixels.end(),
+                                    [](std::uint32_t p) { return Level(p, 16) < 128 && Level(p, 8) < 128; });
+    REQUIRE_MESSAGE(glyphs, "no arrows drawn to begin with");
+
+    Press(s.Main(), {{VK_TAB}});
+    REQUIRE(WaitUntil([&] { return s.FocusedControl() == IdSeBots; }));
+    CHECK(CaptureWindow(arrows).pixels == unfocused.pixels);
+    Press(s.Main(), {{VK_TAB}});
+    REQUIRE(WaitUntil([&] { return s.FocusedControl() == IdSeTime; }));
+    CHECK(CaptureWindow(arrows).pixels == unfocused.pixels);
 }
 
 TEST_CASE("the arrows: the bots count goes below 0, the time stays within 0 to 200")

@@ -1,0 +1,204 @@
+// The keyboard as a user without a mouse meets it: Tab and Shift+Tab through
+// the tab row and the controls of the page shown, the arrows on the tab row,
+// the Alt letters, and the focus that comes back after a box, the file
+// dialog or another program had the foreground. The focus is read from
+// outside, with GetGUIThreadInfo.
+
+#include "tests/ui/harness.h"
+
+#include <doctest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/control_ids.h"
+
+using namespace ui;
+
+namespace {
+
+std::string NameOf(int id)
+{
+    switch (id) {
+    case 0: return "no control";
+    case IdTabbedNotebook1: return "the tab row";
+    case IdComboBox1: return "the level box";
+    case IdSeBots: return "the bots field";
+    case IdSeTime: return "the time field";
+    case IdComboBox2: return "the resolution box";
+    case IdCbSound: return "the sound check box";
+    default: return "another window";
+    }
+}
+
+const Key Tab{VK_TAB};
+const Key ShiftTab{VK_TAB, false, true};
+const Key Left{VK_LEFT};
+const Key Right{VK_RIGHT};
+const Key Up{VK_UP};
+const Key Down{VK_DOWN};
+Key Alt(char letter) { return Key{static_cast<WORD>(letter), true}; }
+
+// What happens after the keys; the focus must then be back where they left it.
+enum class Then {
+    Nothing,
+    RunAnswerNo,         // Alt+R, a resolution larger than the screen, "No" in the question
+    RunCancelDialog,     // Alt+R without the game in the working folder, Cancel in the file dialog
+    OtherProgramActive,  // another program takes the foreground, then Tarvelo again
+};
+
+struct Walk {
+    int page;  // shown, with the focus on the tab row, before the keys
+    std::vector<Key> keys;
+    Then then;
+    int focus;      // the control that has the focus at the end
+    int pageAfter;  // the page shown at the end
+};
+
+// Each row ends in a state other than the one it starts in (a last arrow on
+// the tab row moves the page): reaching that state shows that every key was
+// handled, so no row passes before its keys have arrived.
+const Walk Walks[] = {
+    // Tab and Shift+Tab on each page: the tab row, the page's controls, the tab row.
+    {0, {Tab}, Then::Nothing, IdComboBox1, 0},
+    {0, {Tab, Tab, Right}, Then::Nothing, IdTabbedNotebook1, 1},
+    {0, {ShiftTab}, Then::Nothing, IdComboBox1, 0},
+    {0, {ShiftTab, ShiftTab, Right}, Then::Nothing, IdTabbedNotebook1, 1},
+    {1, {Tab}, Then::Nothing, IdSeBots, 1},
+    {1, {Tab, Tab}, Then::Nothing, IdSeTime, 1},
+    {1, {Tab, Tab, Tab, Left}, Then::Nothing, IdTabbedNotebook1, 0},
+    {1, {ShiftTab}, Then::Nothing, IdSeTime, 1},
+    {1, {ShiftTab, ShiftTab}, Then::Nothing, IdSeBots, 1},
+    {1, {ShiftTab, ShiftTab, ShiftTab, Left}, Then::Nothing, IdTabbedNotebook1, 0},
+    {2, {Tab}, Then::Nothing, IdComboBox2, 2},
+    {2, {Tab, Tab}, Then::Nothing, IdCbSound, 2},
+    {2, {Tab, Tab, Tab, Right}, Then::Nothing, IdTabbedNotebook1, 3},
+    {2, {ShiftTab}, Then::Nothing, IdCbSound, 2},
+    {2, {ShiftTab, ShiftTab}, Then::Nothing, IdComboBox2, 2},
+    {2, {ShiftTab, ShiftTab, ShiftTab, Right}, Then::Nothing, IdTabbedNotebook1, 3},
+    // The About page has nothing to focus: Tab stays on the tab row.
+    {3, {Tab, Left}, Then::Nothing, IdTabbedNotebook1, 2},
+    {3, {ShiftTab, Left}, Then::Nothing, IdTabbedNotebook1, 2},
+    // The arrows on the tab row: one page each, the focus stays, no wrap at either end.
+    {0, {Right, Right, Right}, Then::Nothing, IdTabbedNotebook1, 3},
+    {3, {Left, Left, Left}, Then::Nothing, IdTabbedNotebook1, 0},
+    {0, {Left, Right}, Then::Nothing, IdTabbedNotebook1, 1},
+    {3, {Right, Left}, Then::Nothing, IdTabbedNotebook1, 2},
+    {1, {Down}, Then::Nothing, IdTabbedNotebook1, 2},
+    {2, {Up, Up}, Then::Nothing, IdTabbedNotebook1, 0},
+    // An Alt letter from a page's control: its page, the focus on the tab row.
+    {1, {Tab, Alt('G')}, Then::Nothing, IdTabbedNotebook1, 0},
+    {2, {Tab, Tab, Alt('A')}, Then::Nothing, IdTabbedNotebook1, 3},
+    // The focus comes back to the control that had it.
+    {2, {Tab, Down, Alt('G'), Tab}, Then::RunAnswerNo, IdComboBox1, 0},  // "1280x1024" on 1024x768
+    {0, {ShiftTab}, Then::RunCancelDialog, IdComboBox1, 0},
+    {1, {Tab, Tab}, Then::OtherProgramActive, IdSeTime, 1},
+    {2, {ShiftTab}, Then::OtherProgramActive, IdCbSound, 2},
+};
+
+std::string Describe(const std::vector<Key>& keys)
+{
+    std::string text;
+    for (const Key& key : keys) {
+        if (!text.empty()) text += ", ";
+        if (key.alt) text += "Alt+";
+        if (key.shift) text += "Shift+";
+        switch (key.vk) {
+        case VK_TAB: text += "Tab"; break;
+        case VK_LEFT: text += "Left"; break;
+        case VK_RIGHT: text += "Right"; break;
+        case VK_UP: text += "Up"; break;
+        case VK_DOWN: text += "Down"; break;
+        default: text += static_cast<char>(key.vk); break;
+        }
+    }
+    return text;
+}
+
+const char* Describe(Then then)
+{
+    switch (then) {
+    case Then::Nothing: return "";
+    case Then::RunAnswerNo: return ", Run, No in the question";
+    case Then::RunCancelDialog: return ", Run, Cancel in the file dialog";
+    case Then::OtherProgramActive: return ", another program active and back";
+    }
+    return "";
+}
+
+// The focus is on control, on page: waits until both hold.
+void RequireState(const Session& s, int control, int page)
+{
+    const bool reached =
+        WaitUntil([&] { return s.FocusedControl() == control && s.CurrentPage() == page; });
+    // Read before the assertion: doctest must not meet an assertion of the
+    // harness while it writes this one's message.
+    const int focus = s.FocusedControl();
+    const int shown = s.CurrentPage();
+    REQUIRE_MESSAGE(reached, "expected the focus on ", NameOf(control), " with page ", page,
+                    " shown; it is on ", NameOf(focus), " with page ", shown);
+    REQUIRE(IsWindowVisible(s.Control(IdPage0 + page)));
+}
+
+// A modal box opens (the focus goes into it), then closes with the button.
+void AnswerModal(const Session& s, int button)
+{
+    HWND box = s.WaitForModal();
+    REQUIRE_MESSAGE(box != nullptr, "no box opened");
+    REQUIRE(WaitUntil([&] { return s.FocusedControl() == 0; }));
+    Click(GetDlgItem(box, button));
+    REQUIRE(WaitUntil([&] { return s.FindModal() == nullptr; }));
+}
+
+// A box, the file dialog or another program takes the focus, then gives it back.
+void TakeFocusAway(const Session& s, Then then)
+{
+    switch (then) {
+    case Then::Nothing: break;
+    case Then::RunAnswerNo:
+        Press(s.Main(), {Alt('R')});
+        AnswerModal(s, IDNO);
+        break;
+    case Then::RunCancelDialog:
+        Press(s.Main(), {Alt('R')});
+        AnswerModal(s, IDCANCEL);
+        break;
+    case Then::OtherProgramActive:
+        {
+            OtherProgram other;
+            REQUIRE(WaitUntil([&] { return s.FocusedControl() == 0; }));
+        }
+        // Only after the other window is gone: destroying the window that
+        // was active last would activate yet another one.
+        REQUIRE(BringToForeground(s.Main()));
+        break;
+    }
+}
+
+}  // namespace
+
+TEST_CASE("Tab, Shift+Tab, the arrows and the Alt letters move the focus as in a property sheet")
+{
+    for (const Walk& walk : Walks) {
+        const std::string name =
+            "page " + std::to_string(walk.page) + ": " + Describe(walk.keys) + Describe(walk.then);
+        SUBCASE(name.c_str())
+        {
+            REQUIRE_MESSAGE(!(walk.focus == IdTabbedNotebook1 && walk.pageAfter == walk.page),
+                            "this row ends where it starts");
+            SessionOptions options;
+            options.gameInWorkingFolder = walk.then != Then::RunCancelDialog;
+            Session s(options);
+            s.SelectPage(walk.page);
+            RequireState(s, IdTabbedNotebook1, walk.page);
+
+            Press(s.Main(), walk.keys);
+            RequireState(s, walk.focus, walk.pageAfter);
+
+            if (walk.then != Then::Nothing) {
+                TakeFocusAway(s, walk.then);
+                RequireState(s, walk.focus, walk.pageAfter);
+            }
+        }
+    }
+}
