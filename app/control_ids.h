@@ -2,7 +2,7 @@
 // Window classes and control ids of the main window. The UI tests find the
 // controls by these ids, so they are part of what the window promises.
 
-#include "win32/control_classes.h"
+#include "win32/controls/class_names.h"
 
 #define TARVELO_MAIN_CLASS "TForm1"
 #define TARVELO_APP_CLASS "TApplication"

@@ -12,6 +12,7 @@
 #include "app/layout.h"
 #include "app/lists.h"
 #include "app/screen_reader_win.h"
+#include "core/application.h"
 #include "core/errors.h"
 #include "core/mnemonic.h"
 #include "info/about.h"
@@ -19,6 +20,7 @@
 #include "resources/resource.h"
 #include "run/engine_config.h"
 #include "run/run_flow.h"
+#include "win32/controls/control.h"
 #include "win32/dpi.h"
 #include "win32/error_report.h"
 #include "win32/picture_resource.h"
@@ -50,18 +52,10 @@ void MoveOnly(HWND hwnd, const RECT& r)
     SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-BOOL CALLBACK SetFontOf(HWND child, LPARAM font)
-{
-    return win32::CallbackBoundary(child, TRUE, [&] {
-        SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
-        return TRUE;
-    });
-}
-
 // The About label as the About page's text needs it.
-class LabelText : public TextControl {
+class AboutLabel : public TextControl {
 public:
-    explicit LabelText(win32::Label& label) : label_(label) {}
+    explicit AboutLabel(win32::Label& label) : label_(label) {}
     std::string GetText() override { return label_.Text(); }
     void SetText(const std::string& text) override { label_.SetText(text); }
 
@@ -95,23 +89,21 @@ bool TForm1::Guarded(Handler&& handler)
 
 void TForm1::CreateForm()
 {
-    if (!Create(FormExStyle, TARVELO_MAIN_CLASS, "Tarvelo", FormStyle,
+    if (!Create(FormExStyle, TARVELO_MAIN_CLASS, ApplicationTitle, FormStyle,
                 RECT{0, 0, layout::ClientWidth, layout::ClientHeight}, nullptr, 0)) {
         throw Error(WindowNotCreated);
     }
     // Fully transparent until the fade-in starts. Without per-window opacity
     // the window simply shows opaque.
-    if (!SetLayeredWindowAttributes(hwnd(), 0, 0, LWA_ALPHA)) {
-        layered_ = false;
-        SetWindowLongPtrA(hwnd(), GWL_EXSTYLE, GetWindowLongPtrA(hwnd(), GWL_EXSTYLE) & ~WS_EX_LAYERED);
-    }
+    AlphaBlendValue.Attach(hwnd());
     platform_.SetMainWindow(hwnd());
     CreateControls();
-    const HWND parts[] = {Panel1.hwnd(), Image1.hwnd(), TabbedNotebook1, pages_[0].hwnd(),
-                          pages_[1].hwnd(), pages_[2].hwnd(), pages_[3].hwnd(), SpeedButton1.hwnd(),
-                          SpeedButton2.hwnd(), SpeedButton3.hwnd(), ComboBox1, lbLevel.hwnd(),
-                          LbAufloesung.hwnd(), ComboBox2, seBots.hwnd(), Label1.hwnd(), Label2.hwnd(),
-                          seTime.hwnd(), cbSound, Label3.hwnd(), lbAbout.hwnd()};
+    const HWND parts[] = {Panel1.hwnd(), Image1.hwnd(), TabbedNotebook1.hwnd(), TabbedNotebook1.Page(0),
+                          TabbedNotebook1.Page(1), TabbedNotebook1.Page(2), TabbedNotebook1.Page(3),
+                          SpeedButton1.hwnd(), SpeedButton2.hwnd(), SpeedButton3.hwnd(), ComboBox1.hwnd(),
+                          lbLevel.hwnd(), LbAufloesung.hwnd(), ComboBox2.hwnd(), seBots.hwnd(),
+                          Label1.hwnd(), Label2.hwnd(), seTime.hwnd(), cbSound.hwnd(), Label3.hwnd(),
+                          lbAbout.hwnd()};
     if (std::find(std::begin(parts), std::end(parts), nullptr) != std::end(parts)) {
         throw Error(WindowNotCreated);
     }
@@ -129,54 +121,31 @@ void TForm1::CreateControls()
     Panel1.Create({form, IdPanel1, none});
     Image1.Create({Panel1.hwnd(), IdImage1, none});
 
-    // The pages belong to the window, not to the tab row: the dialog manager
-    // never stops on a window that holds controls, so the tab row holds none
-    // and is a tab stop of its own. The pages come before it in z-order, so
-    // they paint over its pane and take the clicks there; the Tab walk wraps
-    // around the window, so it goes from the tab row into the page shown and
-    // from the page's last control back to the tab row, as in a property sheet.
-    for (int i = 0; i < 4; ++i) {
-        pages_[i].Create({form, IdPage0 + i, none});
-    }
-    TabbedNotebook1 = CreateWindowExA(
-        0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-        0, 0, 0, 0, form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdTabbedNotebook1)),
-        GetModuleHandleA(nullptr), nullptr);
-    for (int i = 0; i < 4; ++i) {
-        TCITEMA item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = const_cast<char*>(PageCaptions[i]);
-        SendMessageA(TabbedNotebook1, TCM_INSERTITEMA, static_cast<WPARAM>(i),
-                     reinterpret_cast<LPARAM>(&item));
-    }
-    tabRow_.Attach(TabbedNotebook1);
-    ActiveControl = TabbedNotebook1;
+    TabbedNotebook1.Create(form, IdTabbedNotebook1, IdPage0, PageCaptions);
+    ActiveControl = TabbedNotebook1.hwnd();
 
     // Each label comes just before the control it names, so that screen
     // readers and the Tab order see them in that order.
-    const HWND page0 = pages_[0].hwnd();
+    const HWND page0 = TabbedNotebook1.Page(0);
     lbLevel.Create({page0, IdLbLevel, none}, "Level");
-    ComboBox1 = win32::CreateComboBox({page0, IdComboBox1, none}, LevelItems.data(),
-                                      static_cast<int>(LevelItems.size()), DefaultLevelIndex, 96);
+    ComboBox1.Create({page0, IdComboBox1, none}, LevelItems, DefaultLevelIndex, 96);
     SpeedButton1.Create({page0, IdSpeedButton1, none}, "&Run");
     SpeedButton2.Create({page0, IdSpeedButton2, none}, "Re&sult");
     SpeedButton3.Create({page0, IdSpeedButton3, none}, "&Exit");
 
-    const HWND page1 = pages_[1].hwnd();
+    const HWND page1 = TabbedNotebook1.Page(1);
     Label1.Create({page1, IdLabel1, none}, "Bots");
     seBots.Create({page1, IdSeBots, none}, 12, 0, 0, 0);
     Label2.Create({page1, IdLabel2, none}, "Time in sec");
     seTime.Create({page1, IdSeTime, none}, 60, 0, 200, 3);
 
-    const HWND page2 = pages_[2].hwnd();
+    const HWND page2 = TabbedNotebook1.Page(2);
     LbAufloesung.Create({page2, IdLbAufloesung, none}, "Resolution");
-    ComboBox2 = win32::CreateComboBox({page2, IdComboBox2, none}, ResolutionItems.data(),
-                                      static_cast<int>(ResolutionItems.size()),
-                                      FallbackResolutionIndex, 96);
+    ComboBox2.Create({page2, IdComboBox2, none}, ResolutionItems, FallbackResolutionIndex, 96);
     Label3.Create({page2, IdLabel3, none}, "Sound");
-    cbSound = win32::CreateCheckBox({page2, IdCbSound, none});
+    cbSound.Create({page2, IdCbSound, none});
 
-    lbAbout.Create({pages_[3].hwnd(), IdLbAbout, none}, "");
+    lbAbout.Create({TabbedNotebook1.Page(AboutPage), IdLbAbout, none}, "");
     ShowPage(0);
 }
 
@@ -185,8 +154,7 @@ void TForm1::ApplyFont()
     font_.reset(CreateFontA(win32::Scale(layout::FontHeight, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
                             FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma"));
-    SendMessageA(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-    EnumChildWindows(hwnd(), &SetFontOf, reinterpret_cast<LPARAM>(font_.get()));
+    win32::SetFontOfTree(hwnd(), font_.get());
 }
 
 void TForm1::Layout(UINT dpi)
@@ -207,19 +175,12 @@ void TForm1::Layout(UINT dpi)
     const SIZE banner{S(fitted.cx), S(fitted.cy)};
     Image1.SetBitmap(win32::LoadPictureResource(IDR_BANNER, banner.cx, banner.cy), banner);
 
-    const RECT notebook = Scaled(layout::TabbedNotebook1, dpi);
-    Place(TabbedNotebook1, notebook);
     // Small padding, so that the four tabs stand in one row.
-    SendMessageA(TabbedNotebook1, TCM_SETPADDING, 0, MAKELPARAM(S(2), S(3)));
-    SendMessageA(TabbedNotebook1, TCM_SETMINTABWIDTH, 0, S(10));
-    RECT page = Scaled(layout::Page, dpi);
-    OffsetRect(&page, notebook.left, notebook.top);
-    for (auto& each : pages_) {
-        Place(each.hwnd(), page);
-    }
+    TabbedNotebook1.Place(Scaled(layout::TabbedNotebook1, dpi), Scaled(layout::Page, dpi), SIZE{S(2), S(3)},
+                          S(10));
 
     MoveOnly(lbLevel.hwnd(), Scaled(layout::lbLevel, dpi));
-    Place(ComboBox1, Scaled(layout::ComboBox1, dpi));
+    Place(ComboBox1.hwnd(), Scaled(layout::ComboBox1, dpi));
     Place(SpeedButton1.hwnd(), Scaled(layout::SpeedButton1, dpi));
     Place(SpeedButton2.hwnd(), Scaled(layout::SpeedButton2, dpi));
     Place(SpeedButton3.hwnd(), Scaled(layout::SpeedButton3, dpi));
@@ -229,34 +190,15 @@ void TForm1::Layout(UINT dpi)
     seTime.Layout(Scaled(layout::seTime, dpi), dpi);
     MoveOnly(LbAufloesung.hwnd(), Scaled(layout::LbAufloesung, dpi));
     MoveOnly(Label3.hwnd(), Scaled(layout::Label3, dpi));
-    Place(ComboBox2, Scaled(layout::ComboBox2, dpi));
-    Place(cbSound, Scaled(layout::cbSound, dpi));
+    Place(ComboBox2.hwnd(), Scaled(layout::ComboBox2, dpi));
+    Place(cbSound.hwnd(), Scaled(layout::cbSound, dpi));
     MoveOnly(lbAbout.hwnd(), Scaled(layout::lbAbout, dpi));
 
     // The font last: labels size themselves to it, and the combo boxes take
     // their closed height from it.
     ApplyFont();
-    for (HWND combo : {ComboBox1, ComboBox2}) {
-        const LayoutRect& r = combo == ComboBox1 ? layout::ComboBox1 : layout::ComboBox2;
-        // The height given is the dropped-down list's: eight rows.
-        SetWindowPos(combo, nullptr, 0, 0, S(r.width), S(21 + 8 * 13 + 2),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        // The closed box takes its height from the font, which does not scale
-        // in step with the layout: adjust its field until the box is the
-        // table's height at this scale too. (Wine reads the field height back
-        // two pixels off what was set: keep our own figure and measure the box.)
-        int field = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-        for (int attempt = 0; attempt < 3 && field > 0; ++attempt) {
-            RECT closed{};
-            GetWindowRect(combo, &closed);
-            const int missing = S(r.height) - static_cast<int>(closed.bottom - closed.top);
-            if (missing == 0 || field + missing <= 0) {
-                break;
-            }
-            field += missing;
-            SendMessageA(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-        }
-    }
+    ComboBox1.Fit(Scaled(layout::ComboBox1, dpi), dpi);
+    ComboBox2.Fit(Scaled(layout::ComboBox2, dpi), dpi);
 }
 
 void TForm1::Show()
@@ -272,47 +214,24 @@ void TForm1::Show()
     SetWindowPos(hwnd(), nullptr, left, top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd(), SW_SHOWNORMAL);
     UpdateWindow(hwnd());
-    SetFocus(TabbedNotebook1);
-}
-
-// The window's own opacity, read back; the stored value stands in only where
-// the platform gives windows no opacity, so that the fade still runs its steps.
-std::uint8_t TForm1::AlphaBlendValue() const
-{
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    if (layered_ && GetLayeredWindowAttributes(hwnd(), nullptr, &alpha, &flags) && (flags & LWA_ALPHA)) {
-        return alpha;
-    }
-    return alphaBlendValue_;
-}
-
-void TForm1::SetAlphaBlendValue(std::uint8_t value)
-{
-    if (layered_) {
-        SetLayeredWindowAttributes(hwnd(), 0, value, LWA_ALPHA);
-    } else {
-        alphaBlendValue_ = value;
-    }
+    SetFocus(TabbedNotebook1.hwnd());
 }
 
 void TForm1::ShowPage(int index)
 {
     pageIndex_ = index;
-    for (int i = 0; i < 4; ++i) {
-        ShowWindow(pages_[i].hwnd(), i == index ? SW_SHOW : SW_HIDE);
-    }
+    TabbedNotebook1.ShowPage(index);
     // Focus must not stay on a control that just became hidden.
     const HWND focus = GetFocus();
     if (focus && !IsWindowVisible(focus) && IsChild(hwnd(), focus)) {
-        SetFocus(TabbedNotebook1);
+        SetFocus(TabbedNotebook1.hwnd());
     }
 }
 
 bool TForm1::AllowPageChange(int index)
 {
     // A change whose page cannot be named is not made.
-    if (index < 0 || index >= 4) {
+    if (index < 0 || index >= PageCount) {
         return false;
     }
     bool allowChange = true;
@@ -322,9 +241,9 @@ bool TForm1::AllowPageChange(int index)
 void TForm1::SelectPage(int index)
 {
     if (index != pageIndex_ && AllowPageChange(index)) {
-        SendMessageA(TabbedNotebook1, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+        TabbedNotebook1.SelectTab(index);
         ShowPage(index);
-        SetFocus(TabbedNotebook1);
+        SetFocus(TabbedNotebook1.hwnd());
     }
 }
 
@@ -340,7 +259,7 @@ void TForm1::RestoreFocus()
 {
     HWND control = ActiveControl;
     if (!control || !IsChild(hwnd(), control) || !IsWindowVisible(control) || !IsWindowEnabled(control)) {
-        control = TabbedNotebook1;
+        control = TabbedNotebook1.hwnd();
     }
     SetFocus(control);
 }
@@ -352,18 +271,14 @@ bool TForm1::PreTranslateMessage(const MSG& msg)
     }
     const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(msg.wParam)));
     // The notebook's page letters come before those of the controls on its pages.
-    for (int i = 0; i < 4; ++i) {
-        if (key == AccelCharOf(PageCaptions[i])) {
-            SelectPage(i);
-            return true;
-        }
+    if (const int page = TabbedNotebook1.PageOfAltLetter(key); page >= 0) {
+        SelectPage(page);
+        return true;
     }
     if (pageIndex_ == 0) {
         for (win32::SpeedButton* button : {&SpeedButton1, &SpeedButton2, &SpeedButton3}) {
-            char caption[32] = {};
-            GetWindowTextA(button->hwnd(), caption, sizeof caption);
-            if (key == AccelCharOf(caption)) {
-                SendMessageA(button->hwnd(), BM_CLICK, 0, 0);
+            if (key == AccelCharOf(button->Caption().c_str())) {
+                button->Click();
                 return true;
             }
         }
@@ -374,15 +289,10 @@ bool TForm1::PreTranslateMessage(const MSG& msg)
     return true;
 }
 
-void TForm1::Close()
-{
-    SendMessageA(hwnd(), WM_CLOSE, 0, 0);
-}
-
 BenchmarkSettings TForm1::ReadSettings() const
 {
-    return {win32::SelectedItemText(ComboBox1), win32::SelectedItemText(ComboBox2), seBots.Value(),
-            seTime.Value(), SendMessageA(cbSound, BM_GETCHECK, 0, 0) == BST_CHECKED};
+    return {ComboBox1.SelectedItemText(), ComboBox2.SelectedItemText(), seBots.Value(), seTime.Value(),
+            cbSound.Checked()};
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -416,9 +326,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             switch (header->code) {
             case TCN_SELCHANGING:
                 // TRUE keeps the tab row where it is.
-                return AllowPageChange(tabRow_.Tab()) ? FALSE : TRUE;
+                return AllowPageChange(TabbedNotebook1.TabAboutToBeSelected()) ? FALSE : TRUE;
             case TCN_SELCHANGE:
-                ShowPage(static_cast<int>(SendMessageA(TabbedNotebook1, TCM_GETCURSEL, 0, 0)));
+                ShowPage(TabbedNotebook1.SelectedTab());
                 break;
             default:
                 break;
@@ -439,6 +349,14 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // The window itself takes no keys.
         RestoreFocus();
         return 0;
+    case WM_ACTIVATEAPP:
+        // Another program gave the foreground back while this window stayed
+        // the active one of its thread: no WM_ACTIVATE then, and the focus
+        // may have gone.
+        if (wParam && GetFocus() == nullptr && GetActiveWindow() == hwnd()) {
+            RestoreFocus();
+        }
+        return Default(message, wParam, lParam);
     case WM_DPICHANGED: {
         Layout(HIWORD(wParam));
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
@@ -466,8 +384,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 void TForm1::FormShow()
 {
     const ScreenSize screen = platform_.GetScreenSize();
-    SendMessageA(ComboBox2, CB_SETCURSEL,
-                 static_cast<WPARAM>(PreselectResolution(screen.width, screen.height)), 0);
+    ComboBox2.SetSelectedIndex(PreselectResolution(screen.width, screen.height));
 }
 
 void TForm1::FormClose()
@@ -477,10 +394,10 @@ void TForm1::FormClose()
 
 void TForm1::TabbedNotebook1Change(int newTab, bool& /*allowChange*/)
 {
-    if (newTab != 3) {
+    if (newTab != AboutPage) {
         return;
     }
-    LabelText label(lbAbout);
+    AboutLabel label(lbAbout);
     UpdateAboutText(platform_, label);
 }
 
@@ -502,13 +419,13 @@ void TForm1::SpeedButton1Click()
 
 void TForm1::TShowTimer()
 {
-    const FadeStep step = NextFadeStep(AlphaBlendValue(), ExitRequested);
+    const FadeStep step = NextFadeStep(AlphaBlendValue.Get(), ExitRequested);
     if (step.close) {
         TShow.SetEnabled(false);
         Close();
         return;
     }
-    SetAlphaBlendValue(step.opacity);
+    AlphaBlendValue.Set(step.opacity);
     if (!step.timerOn) {
         TShow.SetEnabled(false);
     }

@@ -7,7 +7,15 @@
 #include <string>
 
 #include "run/command_line.h"
-#include "win32/controls.h"
+#include "win32/controls/check_box.h"
+#include "win32/controls/combo_box.h"
+#include "win32/controls/label.h"
+#include "win32/controls/notebook.h"
+#include "win32/controls/panel.h"
+#include "win32/controls/picture.h"
+#include "win32/controls/speed_button.h"
+#include "win32/controls/spin_edit.h"
+#include "win32/layered_opacity.h"
 #include "win32/timer.h"
 #include "win32/unique.h"
 #include "win32/win32_platform.h"
@@ -57,45 +65,39 @@ private:
     void SelectPage(int index);  // Alt letter
     void RememberFocus();        // the window is deactivated
     void RestoreFocus();         // ... and active again
-    void Close();
     BenchmarkSettings ReadSettings() const;
-    std::uint8_t AlphaBlendValue() const;
-    void SetAlphaBlendValue(std::uint8_t value);
     // Runs a handler; an error that escapes it goes to the default error report.
     template <typename Handler>
     bool Guarded(Handler&& handler);
 
     win32::Win32Platform& platform_;
 
-    win32::Timer TShow;
-    win32::Picture Image1;
-    win32::Panel Panel1;
-    OpenDialogState OpenDialog1;
-    HWND TabbedNotebook1 = nullptr;
-    win32::TabRow tabRow_;
-    win32::Page pages_[4];
-    win32::SpeedButton SpeedButton1;
-    win32::SpeedButton SpeedButton2;
-    win32::SpeedButton SpeedButton3;
-    HWND ComboBox1 = nullptr;
-    win32::Label lbLevel;
-    win32::Label LbAufloesung;
-    HWND ComboBox2 = nullptr;
-    win32::SpinEdit seBots;
-    win32::Label Label1;
-    win32::Label Label2;
-    win32::SpinEdit seTime;
-    HWND cbSound = nullptr;
-    win32::Label Label3;
-    win32::Label lbAbout;
+    win32::Timer TShow;               // the fade timer
+    win32::Picture Image1;            // the banner
+    win32::Panel Panel1;              // the banner's frame
+    OpenDialogState OpenDialog1;      // locates the game
+    win32::Notebook TabbedNotebook1;  // four pages
+    win32::SpeedButton SpeedButton1;  // Run
+    win32::SpeedButton SpeedButton2;  // Result
+    win32::SpeedButton SpeedButton3;  // Exit
+    win32::ComboBox ComboBox1;        // level (map and mode)
+    win32::Label lbLevel;             // "Level"
+    win32::Label LbAufloesung;        // "Resolution"
+    win32::ComboBox ComboBox2;        // resolution
+    win32::SpinEdit seBots;           // number of bots
+    win32::Label Label1;              // "Bots"
+    win32::Label Label2;              // "Time in sec"
+    win32::SpinEdit seTime;           // duration in seconds
+    win32::CheckBox cbSound;          // sound on or off
+    win32::Label Label3;              // "Sound"
+    win32::Label lbAbout;             // the About text
 
     // The control that has the focus, or had it when the window was last
     // deactivated; the tab row when the window opens.
     HWND ActiveControl = nullptr;
 
     win32::UniqueFont font_;
+    win32::LayeredOpacity AlphaBlendValue;  // the whole window's opacity
     UINT dpi_ = 96;
     int pageIndex_ = 0;
-    std::uint8_t alphaBlendValue_ = 0;  // only where the window has no opacity of its own
-    bool layered_ = true;
 };

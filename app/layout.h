@@ -38,5 +38,7 @@ inline constexpr LayoutRect cbSound{106, 37, 97, 17};
 inline constexpr LayoutRect lbAbout{48, 12, 3, 13};
 }  // namespace layout
 
-inline constexpr const char* PageCaptions[4] = {"&Global", "&Software Settings",
-                                                "&Hardware Settings", "&About"};
+inline constexpr int PageCount = 4;
+inline constexpr int AboutPage = 3;  // its text is rebuilt each time it is about to show
+inline constexpr const char* PageCaptions[PageCount] = {"&Global", "&Software Settings",
+                                                        "&Hardware Settings", "&About"};

@@ -8,6 +8,7 @@
 #include "app/control_ids.h"
 #include "app/form1_win.h"
 #include "app/startup.h"
+#include "core/application.h"
 #include "win32/dpi.h"
 #include "win32/proc_address.h"
 #include "win32/win32_platform.h"
@@ -37,7 +38,7 @@ HWND CreateApplicationWindow(HICON icon)
     wc.lpszClassName = TARVELO_APP_CLASS;
     wc.hIcon = icon;
     RegisterClassExA(&wc);
-    return CreateWindowExA(WS_EX_TOOLWINDOW, TARVELO_APP_CLASS, "Tarvelo", WS_POPUP, 0, 0, 0, 0,
+    return CreateWindowExA(WS_EX_TOOLWINDOW, TARVELO_APP_CLASS, ApplicationTitle, WS_POPUP, 0, 0, 0, 0,
                            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 

@@ -103,7 +103,7 @@ void DescribeControlsForScreenReaders(HWND form)
     }
     // A page reads as its tab's caption, so that what has the focus is
     // announced with the page it is on.
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < PageCount; ++i) {
         if (const HWND page = Find(form, IdPage0 + i)) {
             win32::AccessibleDescription description;
             description.role = ROLE_SYSTEM_PROPERTYPAGE;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/application.h"
 #include "core/errors.h"
 
 bool CreateMainWindow(StartupWindow& window, UserInterface& ui)
@@ -13,7 +14,7 @@ bool CreateMainWindow(StartupWindow& window, UserInterface& ui)
         // Gone before the report, so that no half-made window is ever seen
         // and the report has no invisible owner.
         window.Destroy();
-        ui.ShowMessageBox(ErrorReportText(error.what()), "Tarvelo", MbOk | MbIconError);
+        ui.ShowMessageBox(ErrorReportText(error.what()), ApplicationTitle, MbOk | MbIconError);
     }
     return false;
 }

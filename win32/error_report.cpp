@@ -1,5 +1,6 @@
 #include "win32/error_report.h"
 
+#include "core/application.h"
 #include "core/errors.h"
 
 namespace win32 {
@@ -11,7 +12,7 @@ void ShowErrorReport(HWND window, const std::string& message) noexcept
     }
     try {
         // Captioned with the application title.
-        MessageBoxA(window, ErrorReportText(message).c_str(), "Tarvelo", MB_OK | MB_ICONERROR);
+        MessageBoxA(window, ErrorReportText(message).c_str(), ApplicationTitle, MB_OK | MB_ICONERROR);
     } catch (...) {
         // Not even the text could be made (out of memory): nothing more to do.
     }

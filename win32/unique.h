@@ -3,6 +3,7 @@
 // std::unique_ptr: Unique<HKEY, &RegCloseKey>, Unique<HFONT, &DeleteObject>...
 
 #include <windows.h>
+#include <uxtheme.h>
 
 #include <utility>
 
@@ -61,6 +62,8 @@ using UniqueFont = Unique<HFONT, &DeleteObject>;
 using UniqueBitmap = Unique<HBITMAP, &DeleteObject>;
 using UniqueBrush = Unique<HBRUSH, &DeleteObject>;
 using UniqueModule = Unique<HMODULE, &FreeLibrary>;
+using UniqueTheme = Unique<HTHEME, &CloseThemeData>;
+using UniqueMemoryDC = Unique<HDC, &DeleteDC>;
 
 // A window's DC, released with the window it came from.
 class WindowDC {

@@ -23,6 +23,8 @@ protected:
     HWND Create(DWORD exStyle, const char* className, const char* text, DWORD style, RECT bounds,
                 HWND parent, int id);
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The window's close operation, as the system's close command runs it.
+    void Close() { SendMessageA(hwnd_, WM_CLOSE, 0, 0); }
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam)
     {
         return DefWindowProcA(hwnd_, message, wParam, lParam);

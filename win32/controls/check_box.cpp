@@ -1,0 +1,12 @@
+#include "win32/controls/check_box.h"
+
+#include <commctrl.h>
+
+namespace win32 {
+
+void CheckBox::Create(const ControlPlace& place)
+{
+    box_ = CreateStandardControl(WC_BUTTONA, "", WS_TABSTOP | BS_AUTOCHECKBOX, 0, place);
+}
+
+}  // namespace win32

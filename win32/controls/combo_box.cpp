@@ -1,0 +1,121 @@
+#include "win32/controls/combo_box.h"
+
+#include <commctrl.h>
+
+#include "win32/dpi.h"
+#include "win32/error_report.h"
+
+namespace win32 {
+
+namespace {
+
+LRESULT ComboEditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR data);
+
+LRESULT CALLBACK ComboEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR data)
+{
+    return CallbackBoundary(edit, LRESULT{0},
+                            [&] { return ComboEditMessage(edit, message, wParam, lParam, data); });
+}
+
+// Completes what was typed to the first item that starts with it.
+LRESULT ComboEditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR data)
+{
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(edit, &ComboEditProc, 1);
+    }
+    const LRESULT result = DefSubclassProc(edit, message, wParam, lParam);
+    if (message != WM_CHAR || wParam < 0x20) {
+        return result;
+    }
+    const HWND combo = reinterpret_cast<HWND>(data);
+    const std::string typed = WindowText(edit);
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    if (typed.empty() || end != typed.size()) {
+        return result;
+    }
+    const auto found = SendMessageA(combo, CB_FINDSTRING, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(typed.c_str()));
+    if (found != CB_ERR) {
+        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
+        SendMessageA(edit, EM_SETSEL, typed.size(), -1);
+    }
+    return result;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int VisibleRows = 8;
+
+// The dropped-down list's height: the closed box and eight rows of 13 pixels.
+int DroppedHeight(UINT dpi) { return Scale(21 + VisibleRows * 13 + 2, dpi); }
+
+}  // namespace
+
+void ComboBox::Create(const ControlPlace& place, std::span<const char* const> items, int selected, UINT dpi)
+{
+    ControlPlace dropped = place;
+    dropped.bounds.bottom = place.bounds.top + DroppedHeight(dpi);
+    combo_ = CreateStandardControl(WC_COMBOBOXA, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+                                   0, dropped);
+    if (!combo_) {
+        return;
+    }
+    for (const char* item : items) {
+        SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+    SendMessageA(combo_, CB_SETMINVISIBLE, VisibleRows, 0);
+    SetSelectedIndex(selected);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetComboBoxInfo(combo_, &info) && info.hwndItem) {
+        SetWindowSubclass(info.hwndItem, &ComboEditProc, 1, reinterpret_cast<DWORD_PTR>(combo_));
+    }
+}
+
+std::string ComboBox::SelectedItemText() const
+{
+    const auto index = SendMessageA(combo_, CB_GETCURSEL, 0, 0);
+    if (index == CB_ERR) {
+        return {};
+    }
+    const auto length = SendMessageA(combo_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == CB_ERR) {
+        return {};
+    }
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    SendMessageA(combo_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+void ComboBox::SetSelectedIndex(int index)
+{
+    SendMessageA(combo_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void ComboBox::Fit(RECT closed, UINT dpi)
+{
+    const int closedHeight = static_cast<int>(closed.bottom - closed.top);
+    SetWindowPos(combo_, nullptr, closed.left, closed.top, closed.right - closed.left, DroppedHeight(dpi),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    // Wine reads the field height back two pixels off what was set: keep our
+    // own figure and measure the box.
+    int field = static_cast<int>(SendMessageA(combo_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int attempt = 0; attempt < 3 && field > 0; ++attempt) {
+        RECT box{};
+        GetWindowRect(combo_, &box);
+        const int missing = closedHeight - static_cast<int>(box.bottom - box.top);
+        if (missing == 0 || field + missing <= 0) {
+            break;
+        }
+        field += missing;
+        SendMessageA(combo_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
+}
+
+}  // namespace win32

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <windows.h>
+
+#include <span>
+#include <string>
+
+#include "win32/controls/control.h"
+
+namespace win32 {
+
+// An editable drop-down list whose typing completes to the first item that
+// starts with what was typed.
+class ComboBox {
+public:
+    // The height in place.bounds is the closed box's; the list drops down
+    // eight rows.
+    void Create(const ControlPlace& place, std::span<const char* const> items, int selected, UINT dpi);
+    HWND hwnd() const { return combo_; }
+
+    // The text of the selected item, or "" when none is selected.
+    std::string SelectedItemText() const;
+    // -1 selects nothing and empties the edit field.
+    void SetSelectedIndex(int index);
+    // Places the box and its dropped list again at this scale. The closed box
+    // takes its height from the font, which does not scale in step with the
+    // layout: its field is adjusted until the box is closedHeight high.
+    void Fit(RECT closed, UINT dpi);
+
+private:
+    HWND combo_ = nullptr;
+};
+
+}  // namespace win32

@@ -1,0 +1,68 @@
+#include "win32/controls/control.h"
+
+#include "win32/controls/class_names.h"
+#include "win32/error_report.h"
+#include "win32/window.h"
+
+namespace win32 {
+
+namespace {
+
+BOOL CALLBACK SetFontOf(HWND child, LPARAM font)
+{
+    return CallbackBoundary(child, TRUE, [&] {
+        SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+        return TRUE;
+    });
+}
+
+}  // namespace
+
+void RegisterControlClasses()
+{
+    const auto face = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    Window::RegisterClass(TARVELO_LABEL_CLASS, nullptr);
+    Window::RegisterClass(TARVELO_SPEEDBUTTON_CLASS, nullptr);
+    Window::RegisterClass(TARVELO_SPINBUTTON_CLASS, nullptr);
+    Window::RegisterClass(TARVELO_PANEL_CLASS, face);
+    Window::RegisterClass(TARVELO_IMAGE_CLASS, nullptr);
+    Window::RegisterClass(TARVELO_PAGE_CLASS, face);
+}
+
+HWND CreateStandardControl(const char* className, const char* text, DWORD style, DWORD exStyle,
+                           const ControlPlace& place)
+{
+    return CreateWindowExA(exStyle, className, text, style | WS_CHILD | WS_VISIBLE,
+                           place.bounds.left, place.bounds.top,
+                           place.bounds.right - place.bounds.left,
+                           place.bounds.bottom - place.bounds.top, place.parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.id)),
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+std::string WindowText(HWND window)
+{
+    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void SendCommandToParent(HWND control, WORD code)
+{
+    const int id = GetDlgCtrlID(control);
+    SendMessageA(GetParent(control), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+}
+
+LRESULT SendNotifyToParent(HWND control, UINT code)
+{
+    NMHDR header{control, static_cast<UINT_PTR>(GetDlgCtrlID(control)), code};
+    return SendMessageA(GetParent(control), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+void SetFontOfTree(HWND window, HFONT font)
+{
+    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    EnumChildWindows(window, &SetFontOf, reinterpret_cast<LPARAM>(font));
+}
+
+}  // namespace win32

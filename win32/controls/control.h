@@ -1,0 +1,36 @@
+#pragma once
+// What the controls share: where one goes, how a standard one is made, how a
+// control tells its parent. Controls wrap and never own: the parent window
+// destroys its children.
+
+#include <windows.h>
+
+#include <string>
+
+namespace win32 {
+
+// Where a control goes and what it is called; bounds already scaled.
+struct ControlPlace {
+    HWND parent;
+    int id;
+    RECT bounds;
+};
+
+// Registers the window classes of our own controls.
+void RegisterControlClasses();
+
+// A common or system control (className) at its place, visible.
+HWND CreateStandardControl(const char* className, const char* text, DWORD style, DWORD exStyle,
+                           const ControlPlace& place);
+
+std::string WindowText(HWND window);
+
+// WM_COMMAND with code to the control's parent.
+void SendCommandToParent(HWND control, WORD code);
+// WM_NOTIFY with code to the control's parent; the parent's answer.
+LRESULT SendNotifyToParent(HWND control, UINT code);
+
+// The font of window and of every window below it.
+void SetFontOfTree(HWND window, HFONT font);
+
+}  // namespace win32

@@ -1,0 +1,89 @@
+#include "win32/controls/label.h"
+
+#include <algorithm>
+
+#include "core/display_lines.h"
+#include "win32/controls/class_names.h"
+#include "win32/unique.h"
+
+namespace win32 {
+
+void Label::Create(const ControlPlace& place, const char* caption)
+{
+    Window::Create(0, TARVELO_LABEL_CLASS, caption, WS_CHILD | WS_VISIBLE, place.bounds,
+                   place.parent, place.id);
+}
+
+std::string Label::Text() const { return WindowText(hwnd()); }
+
+void Label::SetText(const std::string& text) { SetWindowTextA(hwnd(), text.c_str()); }
+
+void Label::AutoSize()
+{
+    const std::string caption = Text();
+    const std::string text = caption.empty() ? std::string(1, ' ') : caption;  // an empty label keeps the size of one blank
+    WindowDC dc(hwnd());
+    SelectGuard font(dc.get(), font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc.get(), &metrics);
+    const auto lines = SplitDisplayLines(text);
+    int width = 0;
+    for (const auto line : lines) {
+        RECT rect{0, 0, 0, 0};
+        DrawTextA(dc.get(), line.data(), static_cast<int>(line.size()), &rect,
+                  DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | DT_LEFT);
+        width = std::max(width, static_cast<int>(rect.right));
+    }
+    const int height = static_cast<int>(lines.size()) * metrics.tmHeight;
+    SetWindowPos(hwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SETTEXT: {
+        const LRESULT result = Default(message, wParam, lParam);
+        AutoSize();
+        InvalidateRect(hwnd(), nullptr, TRUE);
+        return result;
+    }
+    case WM_SETFONT:
+        font_ = reinterpret_cast<HFONT>(wParam);
+        AutoSize();
+        if (LOWORD(lParam)) {
+            InvalidateRect(hwnd(), nullptr, TRUE);
+        }
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(font_);
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        const PaintDC paint(hwnd());
+        const HDC dc = paint.get();
+        RECT client;
+        GetClientRect(hwnd(), &client);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        SelectGuard font(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(dc, &metrics);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        const std::string text = Text();
+        int top = 0;
+        for (const auto line : SplitDisplayLines(text)) {
+            RECT rect{0, top, client.right, top + metrics.tmHeight};
+            DrawTextA(dc, line.data(), static_cast<int>(line.size()), &rect,
+                      DT_SINGLELINE | DT_EXPANDTABS | DT_LEFT | DT_NOCLIP);
+            top += metrics.tmHeight;
+        }
+        return 0;
+    }
+    default:
+        return Default(message, wParam, lParam);
+    }
+}
+
+}  // namespace win32

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "win32/controls/control.h"
+#include "win32/window.h"
+
+namespace win32 {
+
+// A flat button: its border shows only while the pointer is over it, and it
+// never takes the focus. A click (or BM_CLICK) sends BN_CLICKED to the parent.
+class SpeedButton : public Window {
+public:
+    void Create(const ControlPlace& place, const char* caption);
+    std::string Caption() const { return WindowText(hwnd()); }
+    // As if clicked: BN_CLICKED to the parent.
+    void Click() { SendMessageA(hwnd(), BM_CLICK, 0, 0); }
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Paint(HDC dc);
+    void SetHot(bool hot);
+    bool PointerInside(LPARAM lParam) const;
+    HFONT font_ = nullptr;
+    bool hot_ = false;
+    bool pressed_ = false;   // mouse button held down on the button
+    bool pushedIn_ = false;  // held down and the pointer inside
+};
+
+}  // namespace win32
