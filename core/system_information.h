@@ -24,6 +24,15 @@ struct RegistryValueRaw {
 
 using FileVersionNumbers = std::array<std::uint16_t, 4>;
 
+// Registry value types that read as text.
+inline constexpr std::uint32_t RegSz = 1;
+inline constexpr std::uint32_t RegExpandSz = 2;
+
+// GetVersionExA's platform ids.
+inline constexpr std::uint32_t PlatformWin32s = 0;
+inline constexpr std::uint32_t PlatformWin32Windows = 1;
+inline constexpr std::uint32_t PlatformWin32Nt = 2;
+
 class SystemInformation {
 public:
     virtual ~SystemInformation() = default;

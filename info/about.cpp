@@ -8,13 +8,6 @@ namespace {
 // Line feed then carriage return: the label shows the pair as one break.
 constexpr const char* LineBreak = "\n\r";
 
-constexpr std::uint32_t PlatformWin32s = 0;
-constexpr std::uint32_t PlatformWin32Windows = 1;
-constexpr std::uint32_t PlatformWin32Nt = 2;
-
-constexpr std::uint32_t RegSz = 1;
-constexpr std::uint32_t RegExpandSz = 2;
-
 std::string ReadRegistryText(SystemInformation& system, const char* keyPath, const char* valueName)
 {
     return RegistryText(valueName, system.QueryLocalMachineValue(keyPath, valueName));

@@ -11,8 +11,6 @@ namespace {
 
 constexpr const char* NtKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 constexpr const char* NineXKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-constexpr std::uint32_t RegSz = 1;
-constexpr std::uint32_t RegExpandSz = 2;
 constexpr std::uint32_t RegBinary = 3;
 constexpr std::uint32_t RegDword = 4;
 constexpr std::uint32_t RegMultiSz = 7;
@@ -54,7 +52,7 @@ FakePlatform Windows10()
     FakePlatform platform;
     platform.memory = {2146435072, 2146435072 - 911867904};
     platform.fileVersion = FileVersionNumbers{0, 2, 0, 35};
-    platform.platformId = 2;
+    platform.platformId = PlatformWin32Nt;
     platform.registry[std::string(NtKey) + "|ProductName"] = Value(std::string("Windows 10 Pro\0", 15));
     platform.registry[std::string(NtKey) + "|CurrentVersion"] = Value(std::string("6.3\0", 4));
     return platform;

@@ -34,7 +34,7 @@ public:
     MemoryStatus memory{};
     std::string moduleFileName = "C:\\Tools\\Tarvelo.exe";
     std::optional<FileVersionNumbers> fileVersion;
-    std::uint32_t platformId = 2;
+    std::uint32_t platformId = PlatformWin32Nt;
     std::map<std::string, RegistryValueRaw> registry;  // "key|name" -> value
 
     std::vector<std::string> calls;
