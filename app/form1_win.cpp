@@ -179,7 +179,8 @@ void TForm1::Layout(UINT dpi)
     const SIZE fitted = win32::ProportionalSize({layout::BannerWidth, layout::BannerHeight},
                                                 {layout::Image1.width, layout::Image1.height});
     const SIZE banner{S(fitted.cx), S(fitted.cy)};
-    Image1.SetBitmap(win32::LoadPictureResource(IDR_BANNER, banner.cx, banner.cy), banner);
+    Image1.SetBitmap(win32::LoadPictureResource({IDR_BANNER, IDR_BANNER_LARGE}, banner.cx, banner.cy),
+                     banner);
 
     Place(TabbedNotebook1, Scaled(layout::TabbedNotebook1, dpi));
     // Small padding, so that the four tabs stand in one row.
