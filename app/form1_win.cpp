@@ -98,23 +98,28 @@ bool TForm1::CreateForm()
         SetWindowLongPtrA(hwnd(), GWL_EXSTYLE, GetWindowLongPtrA(hwnd(), GWL_EXSTYLE) & ~WS_EX_LAYERED);
     }
     platform_.SetMainWindow(hwnd());
+    dpi_ = win32::GetWindowDpi(hwnd());
     CreateControls();
-    Layout(win32::GetWindowDpi(hwnd()));
+    FitToScale();
     TShow.Attach(hwnd(), TShowTimerId, TShowIntervalMs);
     Guarded([&] { TShow.SetEnabled(true); });
     return true;
 }
 
+// Every control is made where the layout puts it at the window's scale, so
+// that the first layout has nothing left to move.
 void TForm1::CreateControls()
 {
     const HWND form = hwnd();
-    const RECT none{0, 0, 0, 0};
-    Panel1.Create({form, IdPanel1, none});
-    Image1.Create({Panel1.hwnd(), IdImage1, none});
+    const auto at = [this](const LayoutRect& r) { return Scaled(r, dpi_); };
+    Panel1.Create({form, IdPanel1, at(layout::Panel1)});
+    Image1.Create({Panel1.hwnd(), IdImage1, at(layout::Image1)});
 
+    const RECT notebook = at(layout::TabbedNotebook1);
     TabbedNotebook1 = CreateWindowExA(
         WS_EX_CONTROLPARENT, WC_TABCONTROLA, "",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, form,
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, notebook.left,
+        notebook.top, notebook.right - notebook.left, notebook.bottom - notebook.top, form,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdTabbedNotebook1)), GetModuleHandleA(nullptr),
         nullptr);
     for (int i = 0; i < 4; ++i) {
@@ -123,34 +128,34 @@ void TForm1::CreateControls()
         item.pszText = const_cast<char*>(PageCaptions[i]);
         SendMessageA(TabbedNotebook1, TCM_INSERTITEMA, static_cast<WPARAM>(i),
                      reinterpret_cast<LPARAM>(&item));
-        pages_[i].Create({TabbedNotebook1, IdPage0 + i, none});
+        pages_[i].Create({TabbedNotebook1, IdPage0 + i, at(layout::Page)});
     }
 
     // Each label comes just before the control it names, so that screen
     // readers and the Tab order see them in that order.
     const HWND page0 = pages_[0].hwnd();
-    lbLevel.Create({page0, IdLbLevel, none}, "Level");
-    ComboBox1 = win32::CreateComboBox({page0, IdComboBox1, none}, LevelItems.data(),
-                                      static_cast<int>(LevelItems.size()), DefaultLevelIndex, 96);
-    SpeedButton1.Create({page0, IdSpeedButton1, none}, "&Run");
-    SpeedButton2.Create({page0, IdSpeedButton2, none}, "Re&sult");
-    SpeedButton3.Create({page0, IdSpeedButton3, none}, "&Exit");
+    lbLevel.Create({page0, IdLbLevel, at(layout::lbLevel)}, "Level");
+    ComboBox1 = win32::CreateComboBox({page0, IdComboBox1, at(layout::ComboBox1)}, LevelItems.data(),
+                                      static_cast<int>(LevelItems.size()), DefaultLevelIndex, dpi_);
+    SpeedButton1.Create({page0, IdSpeedButton1, at(layout::SpeedButton1)}, "&Run");
+    SpeedButton2.Create({page0, IdSpeedButton2, at(layout::SpeedButton2)}, "Re&sult");
+    SpeedButton3.Create({page0, IdSpeedButton3, at(layout::SpeedButton3)}, "&Exit");
 
     const HWND page1 = pages_[1].hwnd();
-    Label1.Create({page1, IdLabel1, none}, "Bots");
-    seBots.Create({page1, IdSeBots, none}, 12, 0, 0, 0);
-    Label2.Create({page1, IdLabel2, none}, "Time in sec");
-    seTime.Create({page1, IdSeTime, none}, 60, 0, 200, 3);
+    Label1.Create({page1, IdLabel1, at(layout::Label1)}, "Bots");
+    seBots.Create({page1, IdSeBots, at(layout::seBots)}, 12, 0, 0, 0);
+    Label2.Create({page1, IdLabel2, at(layout::Label2)}, "Time in sec");
+    seTime.Create({page1, IdSeTime, at(layout::seTime)}, 60, 0, 200, 3);
 
     const HWND page2 = pages_[2].hwnd();
-    LbAufloesung.Create({page2, IdLbAufloesung, none}, "Resolution");
-    ComboBox2 = win32::CreateComboBox({page2, IdComboBox2, none}, ResolutionItems.data(),
+    LbAufloesung.Create({page2, IdLbAufloesung, at(layout::LbAufloesung)}, "Resolution");
+    ComboBox2 = win32::CreateComboBox({page2, IdComboBox2, at(layout::ComboBox2)}, ResolutionItems.data(),
                                       static_cast<int>(ResolutionItems.size()),
-                                      FallbackResolutionIndex, 96);
-    Label3.Create({page2, IdLabel3, none}, "Sound");
-    cbSound = win32::CreateCheckBox({page2, IdCbSound, none});
+                                      FallbackResolutionIndex, dpi_);
+    Label3.Create({page2, IdLabel3, at(layout::Label3)}, "Sound");
+    cbSound = win32::CreateCheckBox({page2, IdCbSound, at(layout::cbSound)});
 
-    lbAbout.Create({pages_[3].hwnd(), IdLbAbout, none}, "");
+    lbAbout.Create({pages_[3].hwnd(), IdLbAbout, at(layout::lbAbout)}, "");
     ShowPage(0);
 }
 
@@ -166,11 +171,42 @@ void TForm1::ApplyFont()
 void TForm1::Layout(UINT dpi)
 {
     dpi_ = dpi;
-    const auto S = [dpi](int px) { return win32::Scale(px, dpi); };
+    const auto at = [dpi](const LayoutRect& r) { return Scaled(r, dpi); };
+    Place(Panel1.hwnd(), at(layout::Panel1));
+    Place(Image1.hwnd(), at(layout::Image1));
+    Place(TabbedNotebook1, at(layout::TabbedNotebook1));
+    for (auto& page : pages_) {
+        Place(page.hwnd(), at(layout::Page));
+    }
+    MoveOnly(lbLevel.hwnd(), at(layout::lbLevel));
+    Place(ComboBox1, at(layout::ComboBox1));
+    Place(SpeedButton1.hwnd(), at(layout::SpeedButton1));
+    Place(SpeedButton2.hwnd(), at(layout::SpeedButton2));
+    Place(SpeedButton3.hwnd(), at(layout::SpeedButton3));
+    MoveOnly(Label1.hwnd(), at(layout::Label1));
+    MoveOnly(Label2.hwnd(), at(layout::Label2));
+    seBots.Layout(at(layout::seBots), dpi);
+    seTime.Layout(at(layout::seTime), dpi);
+    MoveOnly(LbAufloesung.hwnd(), at(layout::LbAufloesung));
+    MoveOnly(Label3.hwnd(), at(layout::Label3));
+    Place(ComboBox2, at(layout::ComboBox2));
+    Place(cbSound, at(layout::cbSound));
+    MoveOnly(lbAbout.hwnd(), at(layout::lbAbout));
+    for (HWND combo : {ComboBox1, ComboBox2}) {
+        const LayoutRect& r = combo == ComboBox1 ? layout::ComboBox1 : layout::ComboBox2;
+        // The height given is the dropped-down list's: eight rows.
+        SetWindowPos(combo, nullptr, 0, 0, win32::Scale(r.width, dpi), win32::Scale(21 + 8 * 13 + 2, dpi),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    FitToScale();
+}
 
-    Place(Panel1.hwnd(), Scaled(layout::Panel1, dpi));
+// What the window's scale decides beyond where the controls stand: the
+// bevels, the banner, the tab row, the font and what takes its size from it.
+void TForm1::FitToScale()
+{
+    const auto S = [this](int px) { return win32::Scale(px, dpi_); };
     Panel1.SetBevelWidth(S(layout::PanelBevel));
-    Place(Image1.hwnd(), Scaled(layout::Image1, dpi));
     // The panel's bottom bevel runs through the picture control's lower edge.
     Image1.SetBevelRow(S(layout::Panel1.height) - S(layout::PanelBevel) - S(layout::Image1.top),
                        S(layout::PanelBevel));
@@ -182,37 +218,15 @@ void TForm1::Layout(UINT dpi)
     Image1.SetBitmap(win32::LoadPictureResource({IDR_BANNER, IDR_BANNER_LARGE}, banner.cx, banner.cy),
                      banner);
 
-    Place(TabbedNotebook1, Scaled(layout::TabbedNotebook1, dpi));
     // Small padding, so that the four tabs stand in one row.
     SendMessageA(TabbedNotebook1, TCM_SETPADDING, 0, MAKELPARAM(S(2), S(3)));
     SendMessageA(TabbedNotebook1, TCM_SETMINTABWIDTH, 0, S(10));
-    for (auto& page : pages_) {
-        Place(page.hwnd(), Scaled(layout::Page, dpi));
-    }
-
-    MoveOnly(lbLevel.hwnd(), Scaled(layout::lbLevel, dpi));
-    Place(ComboBox1, Scaled(layout::ComboBox1, dpi));
-    Place(SpeedButton1.hwnd(), Scaled(layout::SpeedButton1, dpi));
-    Place(SpeedButton2.hwnd(), Scaled(layout::SpeedButton2, dpi));
-    Place(SpeedButton3.hwnd(), Scaled(layout::SpeedButton3, dpi));
-    MoveOnly(Label1.hwnd(), Scaled(layout::Label1, dpi));
-    MoveOnly(Label2.hwnd(), Scaled(layout::Label2, dpi));
-    seBots.Layout(Scaled(layout::seBots, dpi), dpi);
-    seTime.Layout(Scaled(layout::seTime, dpi), dpi);
-    MoveOnly(LbAufloesung.hwnd(), Scaled(layout::LbAufloesung, dpi));
-    MoveOnly(Label3.hwnd(), Scaled(layout::Label3, dpi));
-    Place(ComboBox2, Scaled(layout::ComboBox2, dpi));
-    Place(cbSound, Scaled(layout::cbSound, dpi));
-    MoveOnly(lbAbout.hwnd(), Scaled(layout::lbAbout, dpi));
 
     // The font last: labels size themselves to it, and the combo boxes take
     // their closed height from it.
     ApplyFont();
     for (HWND combo : {ComboBox1, ComboBox2}) {
         const LayoutRect& r = combo == ComboBox1 ? layout::ComboBox1 : layout::ComboBox2;
-        // The height given is the dropped-down list's: eight rows.
-        SetWindowPos(combo, nullptr, 0, 0, S(r.width), S(21 + 8 * 13 + 2),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         // The closed box takes its height from the font, which does not scale
         // in step with the layout: adjust its field until the box is the
         // table's height at this scale too. (Wine reads the field height back

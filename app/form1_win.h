@@ -47,7 +47,8 @@ private:
     };
 
     void CreateControls();
-    void Layout(UINT dpi);
+    void Layout(UINT dpi);  // after a change of the window's scale
+    void FitToScale();
     void ApplyFont();
     void ShowPage(int index);
     bool ChangePage(int index);  // the page-change handler, then the page shown if allowed
