@@ -28,7 +28,8 @@
 // window is shown and, where it fades in, fully opaque, and then times two
 // things a user does, each from the moment the input is posted:
 //   About: Alt+A (WM_SYSCHAR) until the About label (id BENCH_ABOUT_LABEL_ID)
-//     is visible and painted, that is, it has no update region left;
+//     is visible and painted, and so is every window it sits in (no update
+//     region left in any of them): the text with the page around it;
 //   Run: a click (BM_CLICK) on the Run button (id BENCH_RUN_BUTTON_ID) until
 //     the fake game has started and signalled its event.
 // Both programs get the Run's parameters on their command line (the
@@ -395,6 +396,23 @@ std::string TextOf(HWND window)
     return text;
 }
 
+// Visible, and neither the window nor any window it sits in waits to be painted.
+bool ShownAndPainted(HWND window)
+{
+    if (!IsWindowVisible(window)) {
+        return false;
+    }
+    for (HWND w = window; w; w = GetAncestor(w, GA_PARENT)) {
+        if (w == GetDesktopWindow()) {
+            break;
+        }
+        if (GetUpdateRect(w, nullptr, FALSE)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Opaque: not layered, or layered at full opacity.
 bool FullyShown(HWND window)
 {
@@ -515,7 +533,7 @@ std::optional<ActionSample> ActOnce(const Program& program, const std::string& w
         const double aboutStart = Now();
         PostMessageA(window, WM_SYSCHAR, 'a', 0x20000001);
         const auto aboutShown = WaitFor(
-            [&] { return IsWindowVisible(label) && !GetUpdateRect(label, nullptr, FALSE); }, ActionTimeoutMs);
+            [&] { return ShownAndPainted(label); }, ActionTimeoutMs);
         const std::string about = TextOf(label);
         if (!aboutShown || about.find("Memory: ") == std::string::npos) {
             error = "the About text did not show (\"" + about + "\")";
@@ -632,7 +650,8 @@ int MeasureActions(const Options& options, const Program* const programs[2], con
         run[k] = SpreadOf(r);
     }
     std::printf("%d rounds, each program started once per round, interleaved, after %d warm-up round(s);\n"
-                "About = Alt+A to the About text painted; Run = click on Run to the game's process running.\n\n",
+                "About = Alt+A to the About text and the windows around it painted;\n"
+                "Run = click on Run to the game's process running.\n\n",
                 options.runs, options.warmup);
     std::printf("%-14s %26s   %26s\n", "", "About page (ms)", "Run click (ms)");
     std::printf("%-14s %8s %8s %8s   %8s %8s %8s\n", "program", "median", "min", "max", "median", "min", "max");
