@@ -191,6 +191,42 @@ Spread SpreadOf(std::vector<double> values)
     return {median, values.front(), values.back()};
 }
 
+// One figure of every sample of a program, as a spread.
+template <typename S, typename Figure>
+Spread SpreadOf(const std::vector<S>& samples, Figure figure)
+{
+    std::vector<double> values;
+    for (const S& s : samples) {
+        values.push_back(figure(s));
+    }
+    return SpreadOf(std::move(values));
+}
+
+// Every sample as one line "program,run,<figures>" under the header; the
+// figures come from line(file, sample).
+template <typename S, typename Line>
+void WriteCsv(const std::string& path, const char* header, const std::string names[2],
+              const std::vector<S> samples[2], Line line)
+{
+    if (path.empty()) {
+        return;
+    }
+    FILE* csv = std::fopen(path.c_str(), "w");
+    if (!csv) {
+        std::fprintf(stderr, "measure: cannot write %s\n", path.c_str());
+        return;
+    }
+    std::fprintf(csv, "program,run,%s\n", header);
+    for (int k = 0; k < 2; ++k) {
+        for (std::size_t i = 0; i < samples[k].size(); ++i) {
+            std::fprintf(csv, "%s,%zu,", names[k].c_str(), i + 1);
+            line(csv, samples[k][i]);
+            std::fputc('\n', csv);
+        }
+    }
+    std::fclose(csv);
+}
+
 std::optional<ULONGLONG> FileSize(const std::string& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -365,27 +401,18 @@ std::optional<double> WaitFor(Done done, DWORD timeoutMs)
     }
 }
 
-struct ControlSearch {
-    int id;
-    HWND found;
-};
-
-BOOL CALLBACK MatchControl(HWND child, LPARAM data)
-{
-    auto* search = reinterpret_cast<ControlSearch*>(data);
-    if (GetDlgCtrlID(child) == search->id) {
-        search->found = child;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The descendant of parent with this control id, or null.
+// The descendant of parent with this control id (depth first), or null.
 HWND ControlOf(HWND parent, int id)
 {
-    ControlSearch search{id, nullptr};
-    EnumChildWindows(parent, &MatchControl, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(child) == id) {
+            return child;
+        }
+        if (const HWND inner = ControlOf(child, id)) {
+            return inner;
+        }
+    }
+    return nullptr;
 }
 
 std::string TextOf(HWND window)
@@ -623,31 +650,15 @@ int MeasureActions(const Options& options, const Program* const programs[2], con
         }
     }
 
-    if (!options.csv.empty()) {
-        if (FILE* csv = std::fopen(options.csv.c_str(), "w")) {
-            std::fprintf(csv, "program,run,about_ms,run_ms\n");
-            for (int k = 0; k < 2; ++k) {
-                for (std::size_t i = 0; i < samples[k].size(); ++i) {
-                    std::fprintf(csv, "%s,%zu,%.3f,%.3f\n", programs[k]->name.c_str(), i + 1,
-                                 samples[k][i].aboutMs, samples[k][i].runMs);
-                }
-            }
-            std::fclose(csv);
-        } else {
-            std::fprintf(stderr, "measure: cannot write %s\n", options.csv.c_str());
-        }
-    }
-
+    const std::string names[2] = {programs[0]->name, programs[1]->name};
+    WriteCsv(options.csv, "about_ms,run_ms", names, samples, [](FILE* csv, const ActionSample& s) {
+        std::fprintf(csv, "%.3f,%.3f", s.aboutMs, s.runMs);
+    });
     Spread about[2];
     Spread run[2];
     for (int k = 0; k < 2; ++k) {
-        std::vector<double> a, r;
-        for (const ActionSample& s : samples[k]) {
-            a.push_back(s.aboutMs);
-            r.push_back(s.runMs);
-        }
-        about[k] = SpreadOf(a);
-        run[k] = SpreadOf(r);
+        about[k] = SpreadOf(samples[k], [](const ActionSample& s) { return s.aboutMs; });
+        run[k] = SpreadOf(samples[k], [](const ActionSample& s) { return s.runMs; });
     }
     std::printf("%d rounds, each program started once per round, interleaved, after %d warm-up round(s);\n"
                 "About = Alt+A to the About text and the windows around it painted;\n"
@@ -754,33 +765,17 @@ int main(int argc, char** argv)
         DestroyWindow(keepDesktop);
     }
 
-    if (!options.csv.empty()) {
-        if (FILE* csv = std::fopen(options.csv.c_str(), "w")) {
-            std::fprintf(csv, "program,run,startup_ms,working_set_bytes,closed_cleanly\n");
-            for (int k = 0; k < 2; ++k) {
-                for (std::size_t i = 0; i < samples[k].size(); ++i) {
-                    const Sample& s = samples[k][i];
-                    std::fprintf(csv, "%s,%zu,%.3f,%llu,%d\n", programs[k]->name.c_str(), i + 1,
-                                 s.startupMs, static_cast<unsigned long long>(s.workingSet),
-                                 s.closedCleanly ? 1 : 0);
-                }
-            }
-            std::fclose(csv);
-        } else {
-            std::fprintf(stderr, "measure: cannot write %s\n", options.csv.c_str());
-        }
-    }
-
+    const std::string names[2] = {programs[0]->name, programs[1]->name};
+    WriteCsv(options.csv, "startup_ms,working_set_bytes,closed_cleanly", names, samples,
+             [](FILE* csv, const Sample& s) {
+                 std::fprintf(csv, "%.3f,%llu,%d", s.startupMs, static_cast<unsigned long long>(s.workingSet),
+                              s.closedCleanly ? 1 : 0);
+             });
     Spread startup[2];
     Spread workingSet[2];
     for (int k = 0; k < 2; ++k) {
-        std::vector<double> ms, ws;
-        for (const Sample& s : samples[k]) {
-            ms.push_back(s.startupMs);
-            ws.push_back(KiB(s.workingSet));
-        }
-        startup[k] = SpreadOf(ms);
-        workingSet[k] = SpreadOf(ws);
+        startup[k] = SpreadOf(samples[k], [](const Sample& s) { return s.startupMs; });
+        workingSet[k] = SpreadOf(samples[k], [](const Sample& s) { return KiB(s.workingSet); });
     }
 
     std::printf("%d timed starts of each program, interleaved, after %d warm-up start(s) each;\n"
