@@ -294,7 +294,8 @@ TEST_CASE("a new display scale lays every control out again at that scale, and b
 {
     Session s;
     const int dpi = ScreenDpi();
-    for (const int scale : {dpi * 2, dpi}) {
+    // Half as large again: the window still fits the screen at every DPI tested.
+    for (const int scale : {dpi * 3 / 2, dpi}) {
         ChangeWindowDpi(s, scale);
         CheckLayout(s, scale);
     }
