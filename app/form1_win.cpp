@@ -97,6 +97,7 @@ void TForm1::CreateForm()
     // the window simply shows opaque.
     AlphaBlendValue.Attach(hwnd());
     platform_.SetMainWindow(hwnd());
+    dpi_ = win32::GetWindowDpi(hwnd());
     CreateControls();
     const HWND parts[] = {Panel1.hwnd(), Image1.hwnd(), TabbedNotebook1.hwnd(), TabbedNotebook1.Page(0),
                           TabbedNotebook1.Page(1), TabbedNotebook1.Page(2), TabbedNotebook1.Page(3),
@@ -108,44 +109,48 @@ void TForm1::CreateForm()
         throw Error(WindowNotCreated);
     }
     DescribeControlsForScreenReaders(hwnd());
-    Layout(win32::GetWindowDpi(hwnd()));
+    FitToScale();
     TShow.Attach(hwnd(), TShowTimerId, FadeTimerIntervalMs);
     // A timer that cannot be made ends the start-up, before anything shows.
     TShow.SetEnabled(true);
 }
 
+// Every control is made where the layout puts it at the window's scale, so
+// that the first layout has nothing left to move.
 void TForm1::CreateControls()
 {
     const HWND form = hwnd();
-    const RECT none{0, 0, 0, 0};
-    Panel1.Create({form, IdPanel1, none});
-    Image1.Create({Panel1.hwnd(), IdImage1, none});
+    const auto at = [this](const LayoutRect& r) { return Scaled(r, dpi_); };
+    Panel1.Create({form, IdPanel1, at(layout::Panel1)});
+    Image1.Create({Panel1.hwnd(), IdImage1, at(layout::Image1)});
 
-    TabbedNotebook1.Create(form, IdTabbedNotebook1, IdPage0, PageCaptions);
+    TabbedNotebook1.Create({form, IdTabbedNotebook1, at(layout::TabbedNotebook1)}, IdPage0, PageCaptions,
+                           at(layout::Page));
     ActiveControl = TabbedNotebook1.hwnd();
 
     // Each label comes just before the control it names, so that screen
     // readers and the Tab order see them in that order.
     const HWND page0 = TabbedNotebook1.Page(0);
-    lbLevel.Create({page0, IdLbLevel, none}, "Level");
-    ComboBox1.Create({page0, IdComboBox1, none}, LevelItems, DefaultLevelIndex, 96);
-    SpeedButton1.Create({page0, IdSpeedButton1, none}, "&Run");
-    SpeedButton2.Create({page0, IdSpeedButton2, none}, "Re&sult");
-    SpeedButton3.Create({page0, IdSpeedButton3, none}, "&Exit");
+    lbLevel.Create({page0, IdLbLevel, at(layout::lbLevel)}, "Level");
+    ComboBox1.Create({page0, IdComboBox1, at(layout::ComboBox1)}, LevelItems, DefaultLevelIndex, dpi_);
+    SpeedButton1.Create({page0, IdSpeedButton1, at(layout::SpeedButton1)}, "&Run");
+    SpeedButton2.Create({page0, IdSpeedButton2, at(layout::SpeedButton2)}, "Re&sult");
+    SpeedButton3.Create({page0, IdSpeedButton3, at(layout::SpeedButton3)}, "&Exit");
 
     const HWND page1 = TabbedNotebook1.Page(1);
-    Label1.Create({page1, IdLabel1, none}, "Bots");
-    seBots.Create({page1, IdSeBots, none}, 12, 0, 0, 0);
-    Label2.Create({page1, IdLabel2, none}, "Time in sec");
-    seTime.Create({page1, IdSeTime, none}, 60, 0, 200, 3);
+    Label1.Create({page1, IdLabel1, at(layout::Label1)}, "Bots");
+    seBots.Create({page1, IdSeBots, at(layout::seBots)}, 12, 0, 0, 0);
+    Label2.Create({page1, IdLabel2, at(layout::Label2)}, "Time in sec");
+    seTime.Create({page1, IdSeTime, at(layout::seTime)}, 60, 0, 200, 3);
 
     const HWND page2 = TabbedNotebook1.Page(2);
-    LbAufloesung.Create({page2, IdLbAufloesung, none}, "Resolution");
-    ComboBox2.Create({page2, IdComboBox2, none}, ResolutionItems, FallbackResolutionIndex, 96);
-    Label3.Create({page2, IdLabel3, none}, "Sound");
-    cbSound.Create({page2, IdCbSound, none});
+    LbAufloesung.Create({page2, IdLbAufloesung, at(layout::LbAufloesung)}, "Resolution");
+    ComboBox2.Create({page2, IdComboBox2, at(layout::ComboBox2)}, ResolutionItems, FallbackResolutionIndex,
+                     dpi_);
+    Label3.Create({page2, IdLabel3, at(layout::Label3)}, "Sound");
+    cbSound.Create({page2, IdCbSound, at(layout::cbSound)});
 
-    lbAbout.Create({TabbedNotebook1.Page(AboutPage), IdLbAbout, none}, "");
+    lbAbout.Create({TabbedNotebook1.Page(AboutPage), IdLbAbout, at(layout::lbAbout)}, "");
     ShowPage(0);
 }
 
@@ -160,11 +165,33 @@ void TForm1::ApplyFont()
 void TForm1::Layout(UINT dpi)
 {
     dpi_ = dpi;
-    const auto S = [dpi](int px) { return win32::Scale(px, dpi); };
+    const auto at = [dpi](const LayoutRect& r) { return Scaled(r, dpi); };
+    Place(Panel1.hwnd(), at(layout::Panel1));
+    Place(Image1.hwnd(), at(layout::Image1));
+    TabbedNotebook1.Place(at(layout::TabbedNotebook1), at(layout::Page));
+    MoveOnly(lbLevel.hwnd(), at(layout::lbLevel));
+    ComboBox1.Place(at(layout::ComboBox1), dpi);
+    Place(SpeedButton1.hwnd(), at(layout::SpeedButton1));
+    Place(SpeedButton2.hwnd(), at(layout::SpeedButton2));
+    Place(SpeedButton3.hwnd(), at(layout::SpeedButton3));
+    MoveOnly(Label1.hwnd(), at(layout::Label1));
+    MoveOnly(Label2.hwnd(), at(layout::Label2));
+    seBots.Layout(at(layout::seBots), dpi);
+    seTime.Layout(at(layout::seTime), dpi);
+    MoveOnly(LbAufloesung.hwnd(), at(layout::LbAufloesung));
+    MoveOnly(Label3.hwnd(), at(layout::Label3));
+    ComboBox2.Place(at(layout::ComboBox2), dpi);
+    Place(cbSound.hwnd(), at(layout::cbSound));
+    MoveOnly(lbAbout.hwnd(), at(layout::lbAbout));
+    FitToScale();
+}
 
-    Place(Panel1.hwnd(), Scaled(layout::Panel1, dpi));
+// What the window's scale decides beyond where the controls stand: the
+// bevels, the banner, the tab row, the font and what takes its size from it.
+void TForm1::FitToScale()
+{
+    const auto S = [this](int px) { return win32::Scale(px, dpi_); };
     Panel1.SetBevelWidth(S(layout::PanelBevel));
-    Place(Image1.hwnd(), Scaled(layout::Image1, dpi));
     // The panel's bottom bevel runs through the picture control's lower edge.
     Image1.SetBevelRow(S(layout::Panel1.height) - S(layout::PanelBevel) - S(layout::Image1.top),
                        S(layout::PanelBevel));
@@ -173,32 +200,17 @@ void TForm1::Layout(UINT dpi)
     const SIZE fitted = win32::ProportionalSize({layout::BannerWidth, layout::BannerHeight},
                                                 {layout::Image1.width, layout::Image1.height});
     const SIZE banner{S(fitted.cx), S(fitted.cy)};
-    Image1.SetBitmap(win32::LoadPictureResource(IDR_BANNER, banner.cx, banner.cy), banner);
+    Image1.SetBitmap(win32::LoadPictureResource({IDR_BANNER, IDR_BANNER_LARGE}, banner.cx, banner.cy),
+                     banner);
 
     // Small padding, so that the four tabs stand in one row.
-    TabbedNotebook1.Place(Scaled(layout::TabbedNotebook1, dpi), Scaled(layout::Page, dpi), SIZE{S(2), S(3)},
-                          S(10));
-
-    MoveOnly(lbLevel.hwnd(), Scaled(layout::lbLevel, dpi));
-    Place(ComboBox1.hwnd(), Scaled(layout::ComboBox1, dpi));
-    Place(SpeedButton1.hwnd(), Scaled(layout::SpeedButton1, dpi));
-    Place(SpeedButton2.hwnd(), Scaled(layout::SpeedButton2, dpi));
-    Place(SpeedButton3.hwnd(), Scaled(layout::SpeedButton3, dpi));
-    MoveOnly(Label1.hwnd(), Scaled(layout::Label1, dpi));
-    MoveOnly(Label2.hwnd(), Scaled(layout::Label2, dpi));
-    seBots.Layout(Scaled(layout::seBots, dpi), dpi);
-    seTime.Layout(Scaled(layout::seTime, dpi), dpi);
-    MoveOnly(LbAufloesung.hwnd(), Scaled(layout::LbAufloesung, dpi));
-    MoveOnly(Label3.hwnd(), Scaled(layout::Label3, dpi));
-    Place(ComboBox2.hwnd(), Scaled(layout::ComboBox2, dpi));
-    Place(cbSound.hwnd(), Scaled(layout::cbSound, dpi));
-    MoveOnly(lbAbout.hwnd(), Scaled(layout::lbAbout, dpi));
+    TabbedNotebook1.SetTabMetrics(SIZE{S(2), S(3)}, S(10));
 
     // The font last: labels size themselves to it, and the combo boxes take
     // their closed height from it.
     ApplyFont();
-    ComboBox1.Fit(Scaled(layout::ComboBox1, dpi), dpi);
-    ComboBox2.Fit(Scaled(layout::ComboBox2, dpi), dpi);
+    ComboBox1.FitClosedHeight(S(layout::ComboBox1.height));
+    ComboBox2.FitClosedHeight(S(layout::ComboBox2.height));
 }
 
 void TForm1::Show()

@@ -56,7 +56,8 @@ private:
     };
 
     void CreateControls();
-    void Layout(UINT dpi);
+    void Layout(UINT dpi);  // after a change of the window's scale
+    void FitToScale();
     void ApplyFont();
     void ShowPage(int index);
     // Runs the page-change handler before the tab row moves; false when the

@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include "baseline_window.h"
+
 namespace {
 
 constexpr char ClassName[] = "BenchMinimal";
@@ -31,21 +33,7 @@ HWND Child(HWND parent, const char* cls, const char* text, DWORD style, int x, i
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
 {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&icc);
-
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &Procedure;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = ClassName;
-    if (!RegisterClassExA(&wc)) {
-        return 1;
-    }
-    const HWND main = CreateWindowExA(0, ClassName, "Minimal", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                      CW_USEDEFAULT, 320, 160, nullptr, nullptr, instance, nullptr);
+    const HWND main = CreateBaselineWindow(instance, &Procedure, ClassName, "Minimal", 320, 160);
     if (!main) {
         return 1;
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Draws the program's artwork: banner.jpg (the window's banner) and tarvelo.ico
-# (the program's icon), both written next to this script. The outputs are
+# Draws the program's artwork: banner.jpg (the window's banner), banner-large.jpg
+# (the same at twice the size) and tarvelo.ico (the program's icon), all written
+# next to this script. The outputs are
 # committed; the build does not run this. Needs ImageMagick and fonts-dejavu-core.
 #
 # Design: the word "Tarvelo" in heavy slanted lettering, "Tar" black and "velo"
@@ -56,12 +57,17 @@ cap_r=$(((W + cw) / 2 + 10 * k))
   -fill black \
   -draw "rectangle $rule_l,$((rule_y - k)) $cap_l,$((rule_y + k - 1))" \
   -draw "rectangle $cap_r,$((rule_y - k)) $rule_r,$((rule_y + k - 1))" \
-  -filter Lanczos -resize 400x200 \
-  -colorspace sRGB -type TrueColor -depth 8 -strip \
-  -interlace none -sampling-factor 1x1 -quality 92 \
-  "jpeg:$here/banner.jpg"
+  "miff:$work/banner.miff"
 # Baseline, not progressive: every JPEG decoder reads it, the oldest included.
 # Full-resolution colour (1x1): red lettering on white fringes with subsampling.
+# banner-large.jpg, twice the size, is what the window shrinks from at display
+# scales above 100 %, so that the banner stays sharp there.
+for out in 400x200:banner.jpg 800x400:banner-large.jpg; do
+  "$convert" "miff:$work/banner.miff" -filter Lanczos -resize "${out%%:*}" \
+    -colorspace sRGB -type TrueColor -depth 8 -strip \
+    -interlace none -sampling-factor 1x1 -quality 92 \
+    "jpeg:$here/${out#*:}"
+done
 
 # --- Icon: the monogram "Tv", the v tucked under the T's right arm, drawn large.
 "$convert" -background none -font "$font" -pointsize 800 -fill black label:T -trim +repage "$work/T.png"
@@ -124,4 +130,4 @@ done
 # Largest first: 32-bit images with alpha, stored uncompressed.
 "$convert" "$work/icon48.png" "$work/icon32.png" "$work/icon16.png" "ico:$here/tarvelo.ico"
 
-echo "wrote $here/banner.jpg and $here/tarvelo.ico"
+echo "wrote $here/banner.jpg, $here/banner-large.jpg and $here/tarvelo.ico"

@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Start-up and footprint of Tarvelo.exe against a minimal window program with
-# common controls 6 (bench/minimal.cpp), both started in turn under Wine on a
-# virtual screen. Usage: scripts/bench.sh BUILD [RUNS]   (or BENCH_RUNS=N)
+# Tarvelo.exe against minimal programs, each pair started in turn under Wine
+# on a virtual screen. Usage: scripts/bench.sh BUILD [RUNS]   (or BENCH_RUNS=N)
 #
-# Prints, for both programs, the median, min and max of the time from
-# CreateProcess to the main window being visible, the working set once shown
-# and the exe size; the ratios Tarvelo/minimal; and the size of the product,
-# the 32-bit BUILD/win/Tarvelo.exe. Targets: start-up at most 1.25 x the
-# minimal program, working set at most 1.2 x, product exe at most 512 KiB.
-# Every start's figures go to BUILD/bench-runs.csv. A missed target is
+# 1. Start-up and footprint against a minimal window program with common
+#    controls 6 (bench/minimal.cpp): the median, min and max of the time from
+#    CreateProcess to the main window being visible, the working set once
+#    shown and the exe size. Targets: start-up at most 1.25 x, working set at
+#    most 1.2 x.
+# 2. Run and About against a minimal program that makes only their OS calls
+#    (bench/bare.cpp): a click on Run until the game's process runs (a fake
+#    UT3Demo.exe, bench/fake_game.cpp, started by ShellExecuteA in both), and
+#    Alt+A until the About text is painted (memory status, version resource,
+#    registry). Targets: each at most 1.1 x.
+# 3. The size of the product, the 32-bit BUILD/win/Tarvelo.exe: at most 512 KiB.
+# Each ratio is of medians over interleaved runs. Every run's figures go to
+# BUILD/bench-runs.csv and BUILD/bench-actions.csv. A missed target is
 # reported, not failed: the exit status says only whether the runs worked.
 set -uo pipefail
 
@@ -17,6 +23,7 @@ BUILD="${1:-build}"
 RUNS="${2:-${BENCH_RUNS:-20}}"
 STARTUP_TARGET=1.25
 MEMORY_TARGET=1.2
+ACTION_TARGET=1.1
 EXE_TARGET_KIB=512
 
 # shellcheck source=scripts/wine-env.sh
@@ -25,7 +32,8 @@ source scripts/wine-env.sh
 FLAVOUR="$(wine_build_flavour)"
 WIN="$BUILD/$FLAVOUR"
 PRODUCT="$BUILD/win/Tarvelo.exe"
-for f in "$WIN/Tarvelo.exe" "$WIN/bench/minimal.exe" "$WIN/bench/measure.exe"; do
+for f in "$WIN/Tarvelo.exe" "$WIN/bench/minimal.exe" "$WIN/bench/bare.exe" \
+  "$WIN/bench/game/UT3Demo.exe" "$WIN/bench/measure.exe"; do
   if [ ! -f "$f" ]; then
     echo "$f is not built; run 'make build' first" >&2
     exit 1
@@ -66,6 +74,19 @@ echo
   --baseline minimal "$(winpath "$WIN/bench/minimal.exe")" BenchMinimal
 status=$?
 
+echo
+echo "Run and About: $WIN/Tarvelo.exe against bench/bare.exe"
+echo
+"$WINE" "$WIN/bench/measure.exe" --actions --runs "$RUNS" \
+  --run-target "$ACTION_TARGET" --about-target "$ACTION_TARGET" \
+  --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
+  --csv "$(winpath "$BUILD/bench-actions.csv")" \
+  --subject Tarvelo "$(winpath "$WIN/Tarvelo.exe")" TForm1 \
+  --baseline bare "$(winpath "$WIN/bench/bare.exe")" BenchBare
+actions=$?
+[ "$status" -eq 0 ] && status=$actions
+
+echo
 if [ -f "$PRODUCT" ]; then
   bytes="$(stat -c %s "$PRODUCT")"
   kib="$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1024 }')"
@@ -75,5 +96,5 @@ if [ -f "$PRODUCT" ]; then
 else
   echo "TARGET exe size     : not measured ($PRODUCT is not built)"
 fi
-echo "Every start: $BUILD/bench-runs.csv"
+echo "Every run: $BUILD/bench-runs.csv, $BUILD/bench-actions.csv"
 exit "$status"

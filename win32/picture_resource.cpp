@@ -1,8 +1,10 @@
 #include "win32/picture_resource.h"
 
-#include <wincodec.h>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 
-#include "win32/com_ptr.h"
+#include "core/image.h"
 
 namespace win32 {
 
@@ -26,37 +28,46 @@ SIZE ProportionalSize(SIZE picture, SIZE box)
     return size;
 }
 
-UniqueBitmap LoadPictureResource(int id, int width, int height)
+namespace {
+
+struct ResourceBytes {
+    const std::uint8_t* data = nullptr;
+    DWORD size = 0;
+};
+
+ResourceBytes FindRcData(int id)
 {
     HMODULE module = GetModuleHandleA(nullptr);
     HRSRC info = FindResourceA(module, MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_RCDATA));
     HGLOBAL data = info ? LoadResource(module, info) : nullptr;
     const void* bytes = data ? LockResource(data) : nullptr;
-    const DWORD size = info ? SizeofResource(module, info) : 0;
-    if (!bytes || size == 0 || width <= 0 || height <= 0) {
+    if (!bytes) {
         return {};
     }
+    return {static_cast<const std::uint8_t*>(bytes), SizeofResource(module, info)};
+}
 
-    ComPtr<IWICImagingFactory> factory;
-    ComPtr<IWICStream> stream;
-    ComPtr<IWICBitmapDecoder> decoder;
-    ComPtr<IWICBitmapFrameDecode> frame;
-    ComPtr<IWICBitmapScaler> scaler;
-    ComPtr<IWICFormatConverter> converter;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, factory.put_void())) ||
-        FAILED(factory->CreateStream(stream.put())) ||
-        FAILED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(bytes)), size)) ||
-        FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                                decoder.put())) ||
-        FAILED(decoder->GetFrame(0, frame.put())) || FAILED(factory->CreateBitmapScaler(scaler.put())) ||
-        FAILED(scaler->Initialize(frame.get(), static_cast<UINT>(width), static_cast<UINT>(height),
-                                  WICBitmapInterpolationModeFant)) ||
-        FAILED(factory->CreateFormatConverter(converter.put())) ||
-        FAILED(converter->Initialize(scaler.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
-                                     nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
+}  // namespace
+
+UniqueBitmap LoadPictureResource(std::initializer_list<int> copies, int width, int height)
+{
+    if (width <= 0 || height <= 0) {
         return {};
     }
+    std::optional<Image> picture;
+    for (const int id : copies) {
+        const ResourceBytes bytes = FindRcData(id);
+        if (auto decoded = DecodeJpeg(bytes.data, bytes.size)) {
+            picture = std::move(decoded);
+            if (picture->width >= width && picture->height >= height) {
+                break;
+            }
+        }
+    }
+    if (!picture) {
+        return {};
+    }
+    const Image scaled = ScaleImage(*picture, width, height);
 
     BITMAPINFO bmi{};
     bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
@@ -70,11 +81,7 @@ UniqueBitmap LoadPictureResource(int id, int width, int height)
     if (!bitmap || !pixels) {
         return {};
     }
-    const UINT stride = static_cast<UINT>(width) * 4;
-    if (FAILED(converter->CopyPixels(nullptr, stride, stride * static_cast<UINT>(height),
-                                     static_cast<BYTE*>(pixels)))) {
-        return {};
-    }
+    std::copy(scaled.pixels.begin(), scaled.pixels.end(), static_cast<std::uint32_t*>(pixels));
     return bitmap;
 }
 

@@ -3,13 +3,17 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+
 #include "win32/unique.h"
 
 namespace win32 {
 
-// The RCDATA resource id of the executable as a width x height bitmap (Fant
-// scaling). Null when it cannot be decoded.
-UniqueBitmap LoadPictureResource(int id, int width, int height);
+// A JPEG stored as an RCDATA resource of the executable, as a width x height
+// bitmap. Of several copies of one picture at growing sizes, the first that is
+// at least that large is shrunk (the last when none is), so that the bitmap is
+// as sharp as the copies allow. Null when it cannot be decoded.
+UniqueBitmap LoadPictureResource(std::initializer_list<int> copies, int width, int height);
 
 // The size a picture takes when drawn proportionally into a box, shrunk to fit
 // only when it is larger than the box.

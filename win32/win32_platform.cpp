@@ -1,14 +1,38 @@
 #include "win32/win32_platform.h"
 
 #include <commdlg.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <vector>
 
 #include "win32/files.h"
+#include "win32/proc_address.h"
 #include "win32/system_info.h"
 
 namespace win32 {
+
+Win32Platform::~Win32Platform()
+{
+    if (comLeave_) {
+        comLeave_();
+    }
+}
+
+void Win32Platform::EnterComApartment()
+{
+    if (comEntered_) {
+        return;
+    }
+    comEntered_ = true;
+    // A known DLL: always the system's copy, never one from the current directory.
+    const HMODULE ole32 = LoadLibraryA("ole32.dll");
+    using Initialize = HRESULT(WINAPI*)(void*, DWORD);
+    const auto initialize = GetProc<Initialize>(ole32, "CoInitializeEx");
+    if (initialize && SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
+        comLeave_ = GetProc<void(WINAPI*)()>(ole32, "CoUninitialize");
+    }
+}
 
 bool Win32Platform::FileExists(const std::string& path) { return win32::FileExists(path); }
 bool Win32Platform::IsReadOnly(const std::string& path) { return win32::IsReadOnly(path); }
@@ -45,6 +69,7 @@ ScreenSize Win32Platform::GetScreenSize()
 
 bool Win32Platform::ExecuteOpenDialog(std::string& fileName)
 {
+    EnterComApartment();
     std::vector<char> buffer(MAX_PATH * 4, '\0');
     fileName.copy(buffer.data(), buffer.size() - 1);
     static const char filter[] = "UT3Demo.exe\0UT3Demo.exe\0";
@@ -74,6 +99,7 @@ bool Win32Platform::MainWindowExists() { return main_ != nullptr && IsWindow(mai
 void Win32Platform::ShellExecuteRequest(ShellOwner owner, const char* verb, const std::string& file,
                                         const std::string& parameters, int showCommand)
 {
+    EnterComApartment();
     ShellExecuteA(owner == ShellOwner::Application ? application_ : main_, verb, file.c_str(),
                   parameters.c_str(), nullptr, showCommand);
 }

@@ -10,6 +10,11 @@ namespace win32 {
 
 class Win32Platform : public Platform {
 public:
+    Win32Platform() = default;
+    ~Win32Platform() override;
+    Win32Platform(const Win32Platform&) = delete;
+    Win32Platform& operator=(const Win32Platform&) = delete;
+
     void SetApplicationWindow(HWND application) { application_ = application; }
     void SetMainWindow(HWND mainWindow) { main_ = mainWindow; }
 
@@ -37,8 +42,15 @@ public:
                                             const std::string& valueName) override;
 
 private:
+    // COM on this thread, which the shell and the open dialog want: entered at
+    // their first use rather than at start-up, so that start-up need not load
+    // ole32 and what it pulls in. Left at destruction, on the same thread.
+    void EnterComApartment();
+
     HWND application_ = nullptr;
     HWND main_ = nullptr;
+    bool comEntered_ = false;
+    void (WINAPI* comLeave_)() = nullptr;
 };
 
 }  // namespace win32

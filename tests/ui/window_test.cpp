@@ -120,10 +120,9 @@ SIZE CaptionSize(const char* caption, int dpi)
     return {size.cx, metrics.tmHeight};
 }
 
-// Checks every control against the table at the display's DPI.
-void CheckLayout(const Session& s)
+// Checks every control against the table at a DPI, the display's unless given.
+void CheckLayout(const Session& s, int dpi = ScreenDpi())
 {
-    const int dpi = ScreenDpi();
     CAPTURE(dpi);
     const SIZE client = ClientSize(s.Main());
     CHECK(client.cx == Scale(321, dpi));
@@ -175,6 +174,42 @@ void CheckLayout(const Session& s)
     }
 }
 
+
+// Tells the window that its display scale is now dpi (WM_DPICHANGED), with the
+// rectangle a window of its client size takes there, and waits until it has
+// handled it. The message carries the rectangle by address: it is put at one
+// address in both processes, so that it is found whether or not Wine copies
+// it across.
+void ChangeWindowDpi(const Session& s, int dpi)
+{
+    RECT frame{};
+    GetWindowRect(s.Main(), &frame);
+    const SIZE client = ClientSize(s.Main());
+    const int border = (frame.right - frame.left) - client.cx;
+    const int caption = (frame.bottom - frame.top) - client.cy;
+    const RECT suggested{frame.left, frame.top, frame.left + Scale(321, dpi) + border,
+                         frame.top + Scale(296, dpi) + caption};
+    void* remote = nullptr;
+    void* local = nullptr;
+    std::vector<void*> taken;  // remote blocks whose address is in use here
+    for (int attempt = 0; attempt < 16 && !local; ++attempt) {
+        remote = VirtualAllocEx(s.Process(), nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        REQUIRE(remote != nullptr);
+        local = VirtualAlloc(remote, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (!local) taken.push_back(remote);
+    }
+    for (void* block : taken) VirtualFreeEx(s.Process(), block, 0, MEM_RELEASE);
+    REQUIRE(local == remote);
+    std::memcpy(local, &suggested, sizeof suggested);
+    SIZE_T written = 0;
+    REQUIRE(WriteProcessMemory(s.Process(), remote, &suggested, sizeof suggested, &written));
+    DWORD_PTR result = 0;
+    const LRESULT sent = SendMessageTimeoutA(s.Main(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                                             reinterpret_cast<LPARAM>(remote), SMTO_BLOCK, 5000, &result);
+    VirtualFreeEx(s.Process(), remote, 0, MEM_RELEASE);
+    VirtualFree(local, 0, MEM_RELEASE);
+    REQUIRE(sent != 0);
+}
 
 // The page controls of each page, for the visibility check.
 const std::vector<std::vector<int>> PageControls = {
@@ -254,6 +289,17 @@ TEST_CASE("every control has its class, text, position and size, scaled to the d
 {
     Session s;
     CheckLayout(s);
+}
+
+TEST_CASE("a new display scale lays every control out again at that scale, and back")
+{
+    Session s;
+    const int dpi = ScreenDpi();
+    // Half as large again: the window still fits the screen at every DPI tested.
+    for (const int scale : {dpi * 3 / 2, dpi}) {
+        ChangeWindowDpi(s, scale);
+        CheckLayout(s, scale);
+    }
 }
 
 TEST_SUITE_END();

@@ -98,11 +98,14 @@ void ComboBox::SetSelectedIndex(int index)
     SendMessageA(combo_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-void ComboBox::Fit(RECT closed, UINT dpi)
+void ComboBox::Place(RECT closed, UINT dpi)
 {
-    const int closedHeight = static_cast<int>(closed.bottom - closed.top);
     SetWindowPos(combo_, nullptr, closed.left, closed.top, closed.right - closed.left, DroppedHeight(dpi),
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ComboBox::FitClosedHeight(int closedHeight)
+{
     // Wine reads the field height back two pixels off what was set: keep our
     // own figure and measure the box.
     int field = static_cast<int>(SendMessageA(combo_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));

@@ -22,10 +22,11 @@ public:
     std::string SelectedItemText() const;
     // -1 selects nothing and empties the edit field.
     void SetSelectedIndex(int index);
-    // Places the box and its dropped list again at this scale. The closed box
-    // takes its height from the font, which does not scale in step with the
-    // layout: its field is adjusted until the box is closedHeight high.
-    void Fit(RECT closed, UINT dpi);
+    // Places the box and its dropped list again, at this scale.
+    void Place(RECT closed, UINT dpi);
+    // The closed box takes its height from the font, which does not scale in
+    // step with the layout: its field is adjusted until the box is that high.
+    void FitClosedHeight(int height);
 
 private:
     HWND combo_ = nullptr;

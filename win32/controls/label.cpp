@@ -7,6 +7,18 @@
 #include "win32/unique.h"
 
 namespace win32 {
+namespace {
+
+// One memory DC for measuring the text of every label: a window's DC costs a
+// trip to the window system each time, and measuring needs no window. Kept
+// for the program's life.
+HDC MeasuringDC()
+{
+    static const HDC dc = CreateCompatibleDC(nullptr);
+    return dc;
+}
+
+}  // namespace
 
 void Label::Create(const ControlPlace& place, const char* caption)
 {
@@ -22,20 +34,24 @@ void Label::AutoSize()
 {
     const std::string caption = Text();
     const std::string text = caption.empty() ? std::string(1, ' ') : caption;  // an empty label keeps the size of one blank
-    WindowDC dc(hwnd());
-    SelectGuard font(dc.get(), font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    const HDC dc = MeasuringDC();
+    SelectGuard font(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
     TEXTMETRICA metrics{};
-    GetTextMetricsA(dc.get(), &metrics);
+    GetTextMetricsA(dc, &metrics);
     const auto lines = SplitDisplayLines(text);
     int width = 0;
     for (const auto line : lines) {
         RECT rect{0, 0, 0, 0};
-        DrawTextA(dc.get(), line.data(), static_cast<int>(line.size()), &rect,
+        DrawTextA(dc, line.data(), static_cast<int>(line.size()), &rect,
                   DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | DT_LEFT);
         width = std::max(width, static_cast<int>(rect.right));
     }
     const int height = static_cast<int>(lines.size()) * metrics.tmHeight;
-    SetWindowPos(hwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT now{};
+    GetWindowRect(hwnd(), &now);
+    if (now.right - now.left != width || now.bottom - now.top != height) {
+        SetWindowPos(hwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)

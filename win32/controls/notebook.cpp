@@ -23,17 +23,17 @@ LRESULT NotebookPage::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void Notebook::Create(HWND parent, int id, int firstPageId, std::span<const char* const> captions)
+void Notebook::Create(const ControlPlace& place, int firstPageId, std::span<const char* const> captions,
+                      RECT page)
 {
     captions_ = captions;
-    const RECT none{0, 0, 0, 0};
+    OffsetRect(&page, place.bounds.left, place.bounds.top);
     // The pages first: they come before the tab row in z-order.
     for (std::size_t i = 0; i < captions.size(); ++i) {
         pages_.push_back(std::make_unique<NotebookPage>());
-        pages_.back()->Create({parent, firstPageId + static_cast<int>(i), none});
+        pages_.back()->Create({place.parent, firstPageId + static_cast<int>(i), page});
     }
-    tabs_ = CreateStandardControl(WC_TABCONTROLA, "", WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
-                                  {parent, id, none});
+    tabs_ = CreateStandardControl(WC_TABCONTROLA, "", WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, place);
     if (!tabs_) {
         return;
     }
@@ -63,12 +63,16 @@ int Notebook::PageOfAltLetter(char letter) const
     return -1;
 }
 
-void Notebook::Place(RECT notebook, RECT page, SIZE tabPadding, int minTabWidth)
+void Notebook::SetTabMetrics(SIZE tabPadding, int minTabWidth)
+{
+    SendMessageA(tabs_, TCM_SETPADDING, 0, MAKELPARAM(tabPadding.cx, tabPadding.cy));
+    SendMessageA(tabs_, TCM_SETMINTABWIDTH, 0, minTabWidth);
+}
+
+void Notebook::Place(RECT notebook, RECT page)
 {
     SetWindowPos(tabs_, nullptr, notebook.left, notebook.top, notebook.right - notebook.left,
                  notebook.bottom - notebook.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageA(tabs_, TCM_SETPADDING, 0, MAKELPARAM(tabPadding.cx, tabPadding.cy));
-    SendMessageA(tabs_, TCM_SETMINTABWIDTH, 0, minTabWidth);
     OffsetRect(&page, notebook.left, notebook.top);
     for (const auto& each : pages_) {
         SetWindowPos(each->hwnd(), nullptr, page.left, page.top, page.right - page.left,

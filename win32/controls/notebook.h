@@ -38,8 +38,9 @@ protected:
 // its selection on them even when the parent refuses.
 class Notebook {
 public:
+    // The tab row at place, each page at page (in the tab row's coordinates).
     // captions must outlive the notebook; "&" marks a caption's Alt letter.
-    void Create(HWND parent, int id, int firstPageId, std::span<const char* const> captions);
+    void Create(const ControlPlace& place, int firstPageId, std::span<const char* const> captions, RECT page);
     HWND hwnd() const { return tabs_; }  // the tab row
     HWND Page(int index) const { return pages_[static_cast<std::size_t>(index)]->hwnd(); }
     int PageCount() const { return static_cast<int>(pages_.size()); }
@@ -55,8 +56,9 @@ public:
     int PageOfAltLetter(char letter) const;
 
     // The tab row at notebook, each page at page (in the notebook's
-    // coordinates); tab padding and minimum width small enough for one row.
-    void Place(RECT notebook, RECT page, SIZE tabPadding, int minTabWidth);
+    // coordinates).
+    void Place(RECT notebook, RECT page);
+    void SetTabMetrics(SIZE tabPadding, int minTabWidth);
 
 private:
     static LRESULT CALLBACK TabRowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,

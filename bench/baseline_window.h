@@ -1,0 +1,28 @@
+#pragma once
+// The main window of the benchmark's baseline programs (minimal.cpp and
+// bare.cpp): the standard common controls initialised, one window class, one
+// overlapped window; nothing more.
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+inline HWND CreateBaselineWindow(HINSTANCE instance, WNDPROC procedure, const char* className,
+                                 const char* title, int width, int height)
+{
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = className;
+    if (!RegisterClassExA(&wc)) {
+        return nullptr;
+    }
+    return CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, width,
+                           height, nullptr, nullptr, instance, nullptr);
+}

@@ -1,0 +1,182 @@
+#include <doctest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/image.h"
+
+namespace {
+
+std::string Resource(const char* name)
+{
+    const auto path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                      "resources" / name;
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::optional<Image> Decode(const std::string& bytes)
+{
+    return DecodeJpeg(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// One channel of a pixel: 0 blue, 1 green, 2 red, 3 alpha.
+int Channel(std::uint32_t pixel, int c) { return static_cast<int>((pixel >> (8 * c)) & 0xFF); }
+
+std::uint32_t Grey(int level) { return 0xFF000000u | 0x010101u * static_cast<std::uint32_t>(level); }
+
+Image Row(const std::vector<int>& levels)
+{
+    Image image{static_cast<int>(levels.size()), 1, {}};
+    for (int level : levels) {
+        image.pixels.push_back(Grey(level));
+    }
+    return image;
+}
+
+std::vector<int> Levels(const Image& image)
+{
+    std::vector<int> levels;
+    for (std::uint32_t p : image.pixels) {
+        levels.push_back(Channel(p, 0));
+    }
+    return levels;
+}
+
+}  // namespace
+
+TEST_CASE("both banners decode to their sizes and show the same picture")
+{
+    const auto small = Decode(Resource("banner.jpg"));
+    const auto large = Decode(Resource("banner-large.jpg"));
+    REQUIRE(small);
+    REQUIRE(large);
+    CHECK(small->width == 400);
+    CHECK(small->height == 200);
+    CHECK(large->width == 800);
+    CHECK(large->height == 400);
+
+    int white = 0, red = 0, black = 0;
+    for (std::uint32_t p : small->pixels) {
+        const int r = Channel(p, 2), g = Channel(p, 1), b = Channel(p, 0);
+        CHECK(Channel(p, 3) == 255);
+        white += r > 240 && g > 240 && b > 240;
+        red += r > 150 && g < 80 && b < 80;
+        black += r < 60 && g < 60 && b < 60;
+    }
+    const int all = 400 * 200;
+    INFO("white ", white, ", red ", red, ", black ", black);
+    CHECK(white > all / 2);
+    CHECK(red > all / 50);
+    CHECK(black > all / 50);
+
+    // The large copy halved is the small one, up to JPEG's noise: same
+    // artwork, same placement, and the scaler keeps both.
+    const Image halved = ScaleImage(*large, 400, 200);
+    long long difference = 0;
+    for (std::size_t i = 0; i < halved.pixels.size(); ++i) {
+        for (int c = 0; c < 3; ++c) {
+            difference += std::abs(Channel(halved.pixels[i], c) - Channel(small->pixels[i], c));
+        }
+    }
+    CHECK(difference / (3.0 * all) < 3.0);
+}
+
+TEST_CASE("bytes that are not a whole JPEG decode to nothing or to the full size")
+{
+    CHECK_FALSE(DecodeJpeg(nullptr, 0));
+    CHECK_FALSE(Decode(""));
+    CHECK_FALSE(Decode("not a picture at all"));
+    std::string banner = Resource("banner.jpg");
+    REQUIRE(banner.size() > 1000);
+    banner[2] = 'x';  // the first marker broken
+    CHECK_FALSE(Decode(banner));
+
+    // Cut short anywhere: no read beyond the bytes (the sanitizers watch), and
+    // whatever comes back has the size of the header.
+    const std::string whole = Resource("banner.jpg");
+    for (std::size_t length : {std::size_t{2}, std::size_t{20}, std::size_t{200}, whole.size() / 2,
+                               whole.size() - 2}) {
+        CAPTURE(length);
+        if (const auto image = Decode(whole.substr(0, length))) {
+            CHECK(image->width == 400);
+            CHECK(image->height == 200);
+            CHECK(image->pixels.size() == 400u * 200u);
+        }
+    }
+}
+
+TEST_CASE("scaling a row: areas averaged when shrinking, centres interpolated when enlarging")
+{
+    struct Case {
+        std::vector<int> from;
+        int width;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {{0, 100, 200, 50}, 2, {50, 125}},          // pairs
+        {{0, 90, 180}, 2, {30, 150}},               // one and a half pixels each
+        {{10, 20, 30, 40, 50}, 1, {30}},            // everything into one
+        {{0, 100}, 4, {0, 25, 75, 100}},            // edges held, centres between
+        {{7, 8, 9}, 3, {7, 8, 9}},                  // same size: unchanged
+        {{0, 0, 255, 255}, 3, {0, 128, 255}},       // an edge between pixels
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.width);
+        CHECK(Levels(ScaleImage(Row(c.from), c.width, 1)) == c.expected);
+    }
+}
+
+TEST_CASE("a flat colour stays exactly that colour at every size, channels apart")
+{
+    const std::uint32_t colour = 0x80C81030u;  // each channel its own value
+    Image flat{37, 23, std::vector<std::uint32_t>(37 * 23, colour)};
+    const int sizes[][2] = {{319, 159}, {36, 22}, {1, 1}, {18, 23}, {37, 80}, {100, 3}};
+    for (const auto& size : sizes) {
+        CAPTURE(size[0]);
+        CAPTURE(size[1]);
+        const Image scaled = ScaleImage(flat, size[0], size[1]);
+        REQUIRE(scaled.width == size[0]);
+        REQUIRE(scaled.height == size[1]);
+        REQUIRE(scaled.pixels.size() == static_cast<std::size_t>(size[0]) * size[1]);
+        for (std::uint32_t p : scaled.pixels) {
+            CHECK(p == colour);
+        }
+    }
+}
+
+TEST_CASE("shrinking keeps an edge sharp: at most one mixed pixel per edge")
+{
+    // Black left half, white right half, at the banner's 400 to 319.
+    Image split{400, 4, {}};
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            split.pixels.push_back(Grey(x < 200 ? 0 : 255));
+        }
+    }
+    const Image scaled = ScaleImage(split, 319, 2);
+    for (int y = 0; y < 2; ++y) {
+        CAPTURE(y);
+        int mixed = 0;
+        for (int x = 0; x < 319; ++x) {
+            const int level = Channel(scaled.pixels[static_cast<std::size_t>(y) * 319 + x], 0);
+            mixed += level != 0 && level != 255;
+            CHECK(level == (x < 159 ? 0 : x > 159 ? 255 : level));
+        }
+        CHECK(mixed <= 1);
+    }
+}
+
+TEST_CASE("no size below one pixel, and nothing from an empty picture")
+{
+    const Image one = Row({1, 2, 3});
+    CHECK(ScaleImage(one, 0, 1).pixels.empty());
+    CHECK(ScaleImage(one, 2, 0).pixels.empty());
+    CHECK(ScaleImage(one, -1, 5).pixels.empty());
+    CHECK(ScaleImage(Image{}, 4, 4).pixels.empty());
+}
