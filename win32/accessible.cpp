@@ -5,8 +5,11 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
 #include "core/mnemonic.h"
+#include "win32/com_ptr.h"
+#include "win32/proc_address.h"
 
 namespace win32 {
 namespace {
@@ -20,12 +23,6 @@ struct Oleacc {
     decltype(&LresultFromObject) resultFromObject = nullptr;
 };
 
-template <typename Function>
-Function ProcOf(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 const Oleacc& LoadOleacc()
 {
     static const Oleacc oleacc = [] {
@@ -37,8 +34,8 @@ const Oleacc& LoadOleacc()
         }
         lstrcatA(path, "\\oleacc.dll");
         if (const HMODULE module = LoadLibraryA(path)) {
-            loaded.createStandard = ProcOf<decltype(loaded.createStandard)>(module, "CreateStdAccessibleObject");
-            loaded.resultFromObject = ProcOf<decltype(loaded.resultFromObject)>(module, "LresultFromObject");
+            loaded.createStandard = GetProc<decltype(loaded.createStandard)>(module, "CreateStdAccessibleObject");
+            loaded.resultFromObject = GetProc<decltype(loaded.resultFromObject)>(module, "LresultFromObject");
         }
         return loaded;
     }();
@@ -110,8 +107,8 @@ HRESULT Safely(Body&& body) noexcept
 // object does not know (the tabs) answer the calls that it would get wrong.
 class StandardAccessible : public IAccessible, public IOleWindow {
 public:
-    StandardAccessible(HWND window, IAccessible* standard) : window_(window), standard_(standard) {}
-    virtual ~StandardAccessible() { standard_->Release(); }
+    StandardAccessible(HWND window, ComPtr<IAccessible> standard) : window_(window), standard_(std::move(standard)) {}
+    virtual ~StandardAccessible() = default;
     StandardAccessible(const StandardAccessible&) = delete;
     StandardAccessible& operator=(const StandardAccessible&) = delete;
 
@@ -255,7 +252,7 @@ protected:
     virtual bool IsElement(const VARIANT&) const { return false; }
 
     const HWND window_;
-    IAccessible* const standard_;
+    const ComPtr<IAccessible> standard_;
 
 private:
     LONG references_ = 1;
@@ -264,8 +261,8 @@ private:
 // A control described by an AccessibleDescription.
 class ControlAccessible final : public StandardAccessible {
 public:
-    ControlAccessible(HWND window, IAccessible* standard, const AccessibleDescription& description)
-        : StandardAccessible(window, standard), description_(description)
+    ControlAccessible(HWND window, ComPtr<IAccessible> standard, const AccessibleDescription& description)
+        : StandardAccessible(window, std::move(standard)), description_(description)
     {
     }
 
@@ -557,13 +554,12 @@ try {
     if (oleacc.createStandard == nullptr || oleacc.resultFromObject == nullptr) {
         return 0;
     }
-    IAccessible* standard = nullptr;
-    if (FAILED(oleacc.createStandard(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard)))) {
+    ComPtr<IAccessible> standard;
+    if (FAILED(oleacc.createStandard(window, OBJID_CLIENT, __uuidof(IAccessible), standard.put_void()))) {
         return 0;
     }
-    auto* object = new (std::nothrow) Object(window, standard, extra...);
+    auto* object = new (std::nothrow) Object(window, std::move(standard), extra...);
     if (object == nullptr) {
-        standard->Release();
         return 0;
     }
     const LRESULT result = oleacc.resultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(object));

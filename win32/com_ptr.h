@@ -9,6 +9,8 @@ template <typename T>
 class ComPtr {
 public:
     ComPtr() = default;
+    // Takes over a reference the caller holds.
+    explicit ComPtr(T* owned) : p_(owned) {}
     ~ComPtr() { reset(); }
     ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
     ComPtr& operator=(ComPtr&& other) noexcept

@@ -1,5 +1,7 @@
 #include "win32/controls/notebook.h"
 
+#include <windowsx.h>
+
 #include "core/mnemonic.h"
 #include "win32/controls/class_names.h"
 #include "win32/error_report.h"
@@ -109,7 +111,7 @@ LRESULT Notebook::TabRowMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDBLCLK: {
         // The control announces the switch itself, while it handles the click.
         TCHITTESTINFO hit{};
-        hit.pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         const int outer = pending_;
         pending_ = static_cast<int>(SendMessageA(tabs_, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
         const LRESULT result = DefSubclassProc(tabs_, message, wParam, lParam);

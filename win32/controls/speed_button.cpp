@@ -1,5 +1,6 @@
 #include "win32/controls/speed_button.h"
 
+#include <windowsx.h>
 #include <uxtheme.h>
 #include <vssym32.h>
 
@@ -34,7 +35,7 @@ bool SpeedButton::PointerInside(LPARAM lParam) const
 {
     RECT client;
     GetClientRect(hwnd(), &client);
-    const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     return PtInRect(&client, point) != FALSE;
 }
 

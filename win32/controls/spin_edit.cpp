@@ -1,5 +1,6 @@
 #include "win32/controls/spin_edit.h"
 
+#include <windowsx.h>
 #include <commctrl.h>
 #include <uxtheme.h>
 #include <vssym32.h>
@@ -64,7 +65,7 @@ LRESULT SpinButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        pressedHalf_ = HalfAt(static_cast<short>(HIWORD(lParam)));
+        pressedHalf_ = HalfAt(GET_Y_LPARAM(lParam));
         pointerOnPressed_ = true;
         SetCapture(hwnd());
         SetFocus(GetParent(hwnd()));
@@ -73,7 +74,7 @@ LRESULT SpinButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateRect(hwnd(), nullptr, FALSE);
         return 0;
     case WM_MOUSEMOVE: {
-        const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         RECT client;
         GetClientRect(hwnd(), &client);
         const bool inside = PtInRect(&client, point) != FALSE;
