@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -189,16 +190,28 @@ void ChangeWindowDpi(const Session& s, int dpi)
     const int caption = (frame.bottom - frame.top) - client.cy;
     const RECT suggested{frame.left, frame.top, frame.left + Scale(321, dpi) + border,
                          frame.top + Scale(296, dpi) + caption};
+    // Addresses far from where either process allocates on its own, tried in
+    // turn until one is free in both.
+    const std::uintptr_t first = sizeof(void*) == 8 ? std::uintptr_t{0x3F000000000} : std::uintptr_t{0x30000000};
     void* remote = nullptr;
     void* local = nullptr;
-    std::vector<void*> taken;  // remote blocks whose address is in use here
-    for (int attempt = 0; attempt < 16 && !local; ++attempt) {
-        remote = VirtualAllocEx(s.Process(), nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-        REQUIRE(remote != nullptr);
-        local = VirtualAlloc(remote, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-        if (!local) taken.push_back(remote);
+    for (std::uintptr_t k = 0; k < 256 && !remote; ++k) {
+        void* const want = reinterpret_cast<void*>(first + k * 0x100000);
+        local = VirtualAlloc(want, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (local != want) {
+            if (local) VirtualFree(local, 0, MEM_RELEASE);
+            local = nullptr;
+            continue;
+        }
+        remote = VirtualAllocEx(s.Process(), want, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (remote != want) {
+            if (remote) VirtualFreeEx(s.Process(), remote, 0, MEM_RELEASE);
+            remote = nullptr;
+            VirtualFree(local, 0, MEM_RELEASE);
+            local = nullptr;
+        }
     }
-    for (void* block : taken) VirtualFreeEx(s.Process(), block, 0, MEM_RELEASE);
+    REQUIRE(remote != nullptr);
     REQUIRE(local == remote);
     std::memcpy(local, &suggested, sizeof suggested);
     SIZE_T written = 0;
