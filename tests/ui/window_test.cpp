@@ -192,7 +192,7 @@ void ChangeWindowDpi(const Session& s, int dpi)
                          frame.top + Scale(296, dpi) + caption};
     // Addresses far from where either process allocates on its own, tried in
     // turn until one is free in both.
-    const std::uintptr_t first = sizeof(void*) == 8 ? std::uintptr_t{0x3F000000000} : std::uintptr_t{0x30000000};
+    const auto first = static_cast<std::uintptr_t>(sizeof(void*) == 8 ? 0x3F000000000ull : 0x30000000ull);
     void* remote = nullptr;
     void* local = nullptr;
     for (std::uintptr_t k = 0; k < 256 && !remote; ++k) {
