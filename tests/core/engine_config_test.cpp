@@ -1,12 +1,14 @@
 #include <doctest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "run/engine_config.h"
 #include "tests/core/fake_platform.h"
+#include "tests/support/engine_config_scenarios.h"
 #include "tests/support/run_error.h"
 
 namespace {
@@ -29,8 +31,57 @@ public:
     }
 };
 
+// The configuration folder on the fake's in-memory disk.
+class FakeDisk : public scenarios::Disk {
+public:
+    Platform& platform() override { return fake; }
+    std::string ConfigPath() override { return Config; }
+    void Arrange(const scenarios::Folder& folder) override
+    {
+        folderExists = folder.has_value();
+        for (const auto& e : folder.value_or(std::vector<scenarios::Entry>{})) {
+            if (e.directory) {
+                fake.directories.insert(Folder + e.name);
+            } else {
+                fake.files[Folder + e.name] = e.bytes;
+            }
+            if (e.readOnly) {
+                fake.readOnly.insert(Folder + e.name);
+            }
+        }
+    }
+    scenarios::Folder Observe() override
+    {
+        std::vector<scenarios::Entry> entries;
+        const auto inFolder = [](const std::string& path) {
+            return path.rfind(Folder, 0) == 0 && path.find('\\', Folder.size()) == std::string::npos;
+        };
+        for (const auto& [path, bytes] : fake.files) {
+            if (inFolder(path)) {
+                entries.push_back({path.substr(Folder.size()), bytes, fake.readOnly.count(path) != 0});
+            }
+        }
+        for (const auto& path : fake.directories) {
+            if (inFolder(path)) {
+                entries.push_back(scenarios::Directory(path.substr(Folder.size())));
+            }
+        }
+        if (!folderExists && entries.empty()) {
+            return std::nullopt;
+        }
+        return entries;
+    }
+
+    FakePlatform fake;
+    bool folderExists = true;
+};
 
 }  // namespace
+
+TEST_CASE("the engine configuration scenarios on the fake's disk")
+{
+    scenarios::PlayAll([] { return std::make_unique<FakeDisk>(); });
+}
 
 TEST_CASE("a Run and the close bring the configuration back byte for byte")
 {

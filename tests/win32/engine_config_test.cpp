@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "run/engine_config.h"
+#include "tests/support/engine_config_scenarios.h"
 #include "tests/support/ini_entry_invariants.h"
 #include "tests/support/run_error.h"
 #include "tests/win32/test_folders.h"
@@ -50,7 +52,67 @@ struct GameConfig {
     void Close() { RestoreEngineConfig(platform); }
 };
 
+// The configuration folder on disk, under a relocated Documents folder.
+class RealDisk : public scenarios::Disk {
+public:
+    Platform& platform() override { return platform_; }
+    std::string ConfigPath() override { return folder_ + "\\UTEngine.ini"; }
+    void Arrange(const scenarios::Folder& folder) override
+    {
+        if (!folder) {
+            return;
+        }
+        testing::MakeFolders(folder_);
+        for (const auto& e : *folder) {
+            const std::string path = folder_ + "\\" + e.name;
+            if (e.directory) {
+                REQUIRE(CreateDirectoryA(path.c_str(), nullptr));
+            } else {
+                WriteBytes(path, e.bytes);
+            }
+            if (e.readOnly) {
+                REQUIRE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+            }
+        }
+    }
+    scenarios::Folder Observe() override
+    {
+        if (GetFileAttributesA(folder_.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            // Nothing at all may have been made on the way to it either.
+            const auto made = ListFolder(documents_.path());
+            if (made.empty()) {
+                return std::nullopt;
+            }
+            return std::vector<scenarios::Entry>{scenarios::File("made in Documents: " + made.front(), "")};
+        }
+        std::vector<scenarios::Entry> entries;
+        for (const auto& name : ListFolder(folder_)) {
+            const std::string path = folder_ + "\\" + name;
+            const DWORD attributes = GetFileAttributesA(path.c_str());
+            scenarios::Entry e{name, "", (attributes & FILE_ATTRIBUTE_READONLY) != 0,
+                               (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+            if (!e.directory) {
+                const auto bytes = ReadBytes(path);
+                e.bytes = bytes ? *bytes : "<unreadable>";
+            }
+            entries.push_back(e);
+        }
+        return entries;
+    }
+
+private:
+    testing::TempFolder documents_{"Documents of a gamer"};
+    testing::RelocatedDocuments relocated_{documents_.path()};
+    std::string folder_ = documents_.path() + "\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config";
+    win32::Win32Platform platform_;
+};
+
 }  // namespace
+
+TEST_CASE("on disk: the engine configuration scenarios")
+{
+    scenarios::PlayAll([] { return std::make_unique<RealDisk>(); });
+}
 
 TEST_CASE("on disk: a Run and the close bring the configuration back byte for byte")
 {
