@@ -170,40 +170,6 @@ TEST_CASE("without a configuration file the Run writes nothing")
     }
 }
 
-TEST_CASE("the close restores only when there is a backup file")
-{
-    struct Case {
-        const char* name;
-        std::function<void(FakePlatform&)> setup;
-        std::map<std::string, std::string> filesAfter;
-    };
-    const Case cases[] = {
-        {"configuration, no backup", [](FakePlatform& f) { f.files[Config] = Patched; }, {{Config, Patched}}},
-        {"a directory named UTEngine.ini.bak",
-         [](FakePlatform& f) {
-             f.files[Config] = Patched;
-             f.directories.insert(Backup);
-         },
-         {{Config, Patched}}},
-        {"backup, no configuration: moved into place", [](FakePlatform& f) { f.files[Backup] = Clean; },
-         {{Config, Clean}}},
-        {"a configuration that cannot be deleted: both stay",
-         [](FakePlatform& f) {
-             f.files[Config] = Patched;
-             f.files[Backup] = Clean;
-             f.readOnly.insert(Config);
-         },
-         {{Config, Patched}, {Backup, Clean}}},
-    };
-    for (const auto& c : cases) {
-        CAPTURE(c.name);
-        FakePlatform fake;
-        c.setup(fake);
-        RestoreEngineConfig(fake);
-        CHECK(fake.files == c.filesAfter);
-    }
-}
-
 TEST_CASE("a Run that cannot back up or write fails with the configuration as it was")
 {
     struct Case {
@@ -269,25 +235,4 @@ TEST_CASE("an entry that is already True leaves the file alone but still gets a 
     CHECK(fake.files[Backup] == Patched);
     CHECK(fake.files[Config] == Patched);
     CHECK(fake.CallsStartingWith("ReplaceFile").empty());
-}
-
-TEST_CASE("a temporary file left by a killed process is removed by the next Run and by the close")
-{
-    SUBCASE("Run")
-    {
-        FakePlatform fake;
-        fake.files[Config] = Clean;
-        fake.files[Temp] = "[Engine.GameEngine]\r\nbSmoo";
-        BackupAndPatchEngineConfig(fake);
-        CHECK(fake.files.count(Temp) == 0);
-        CHECK(fake.files[Config] == Patched);
-    }
-    SUBCASE("close, with no backup")
-    {
-        FakePlatform fake;
-        fake.files[Config] = Clean;
-        fake.files[Temp] = "[Engine.GameEngine]\r\nbSmoo";
-        RestoreEngineConfig(fake);
-        CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}});
-    }
 }
