@@ -1,12 +1,14 @@
 #include <doctest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "run/engine_config.h"
 #include "tests/core/fake_platform.h"
+#include "tests/support/engine_config_scenarios.h"
 #include "tests/support/run_error.h"
 
 namespace {
@@ -29,8 +31,57 @@ public:
     }
 };
 
+// The configuration folder on the fake's in-memory disk.
+class FakeDisk : public scenarios::Disk {
+public:
+    Platform& platform() override { return fake; }
+    std::string ConfigPath() override { return Config; }
+    void Arrange(const scenarios::Folder& folder) override
+    {
+        folderExists = folder.has_value();
+        for (const auto& e : folder.value_or(std::vector<scenarios::Entry>{})) {
+            if (e.directory) {
+                fake.directories.insert(Folder + e.name);
+            } else {
+                fake.files[Folder + e.name] = e.bytes;
+            }
+            if (e.readOnly) {
+                fake.readOnly.insert(Folder + e.name);
+            }
+        }
+    }
+    scenarios::Folder Observe() override
+    {
+        std::vector<scenarios::Entry> entries;
+        const auto inFolder = [](const std::string& path) {
+            return path.rfind(Folder, 0) == 0 && path.find('\\', Folder.size()) == std::string::npos;
+        };
+        for (const auto& [path, bytes] : fake.files) {
+            if (inFolder(path)) {
+                entries.push_back({path.substr(Folder.size()), bytes, fake.readOnly.count(path) != 0});
+            }
+        }
+        for (const auto& path : fake.directories) {
+            if (inFolder(path)) {
+                entries.push_back(scenarios::Directory(path.substr(Folder.size())));
+            }
+        }
+        if (!folderExists && entries.empty()) {
+            return std::nullopt;
+        }
+        return entries;
+    }
+
+    FakePlatform fake;
+    bool folderExists = true;
+};
 
 }  // namespace
+
+TEST_CASE("the engine configuration scenarios on the fake's disk")
+{
+    scenarios::PlayAll([] { return std::make_unique<FakeDisk>(); });
+}
 
 TEST_CASE("a Run and the close bring the configuration back byte for byte")
 {
@@ -119,40 +170,6 @@ TEST_CASE("without a configuration file the Run writes nothing")
     }
 }
 
-TEST_CASE("the close restores only when there is a backup file")
-{
-    struct Case {
-        const char* name;
-        std::function<void(FakePlatform&)> setup;
-        std::map<std::string, std::string> filesAfter;
-    };
-    const Case cases[] = {
-        {"configuration, no backup", [](FakePlatform& f) { f.files[Config] = Patched; }, {{Config, Patched}}},
-        {"a directory named UTEngine.ini.bak",
-         [](FakePlatform& f) {
-             f.files[Config] = Patched;
-             f.directories.insert(Backup);
-         },
-         {{Config, Patched}}},
-        {"backup, no configuration: moved into place", [](FakePlatform& f) { f.files[Backup] = Clean; },
-         {{Config, Clean}}},
-        {"a configuration that cannot be deleted: both stay",
-         [](FakePlatform& f) {
-             f.files[Config] = Patched;
-             f.files[Backup] = Clean;
-             f.readOnly.insert(Config);
-         },
-         {{Config, Patched}, {Backup, Clean}}},
-    };
-    for (const auto& c : cases) {
-        CAPTURE(c.name);
-        FakePlatform fake;
-        c.setup(fake);
-        RestoreEngineConfig(fake);
-        CHECK(fake.files == c.filesAfter);
-    }
-}
-
 TEST_CASE("a Run that cannot back up or write fails with the configuration as it was")
 {
     struct Case {
@@ -218,25 +235,4 @@ TEST_CASE("an entry that is already True leaves the file alone but still gets a 
     CHECK(fake.files[Backup] == Patched);
     CHECK(fake.files[Config] == Patched);
     CHECK(fake.CallsStartingWith("ReplaceFile").empty());
-}
-
-TEST_CASE("a temporary file left by a killed process is removed by the next Run and by the close")
-{
-    SUBCASE("Run")
-    {
-        FakePlatform fake;
-        fake.files[Config] = Clean;
-        fake.files[Temp] = "[Engine.GameEngine]\r\nbSmoo";
-        BackupAndPatchEngineConfig(fake);
-        CHECK(fake.files.count(Temp) == 0);
-        CHECK(fake.files[Config] == Patched);
-    }
-    SUBCASE("close, with no backup")
-    {
-        FakePlatform fake;
-        fake.files[Config] = Clean;
-        fake.files[Temp] = "[Engine.GameEngine]\r\nbSmoo";
-        RestoreEngineConfig(fake);
-        CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}});
-    }
 }

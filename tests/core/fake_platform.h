@@ -71,6 +71,10 @@ public:
         }
         files[to] = files[from];
         files.erase(from);
+        // The attributes travel with the file, as on Windows.
+        if (readOnly.erase(from)) {
+            readOnly.insert(to);
+        }
         return true;
     }
     std::optional<std::string> ReadWholeFile(const std::string& path) override
@@ -86,10 +90,13 @@ public:
                              const std::string& bytes) override
     {
         log("ReplaceFile " + path + " via " + tempPath);
-        if (failReplace.count(path) || !files.count(path)) {
+        // The new content is written under tempPath first: a directory of
+        // that name leaves it nowhere to go. The replace uses the file up.
+        if (failReplace.count(path) || !files.count(path) || directories.count(tempPath)) {
             return false;
         }
         files[path] = bytes;
+        files.erase(tempPath);
         return true;
     }
     std::string GetSpecialFolder(int csidl) override

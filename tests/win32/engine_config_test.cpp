@@ -2,21 +2,20 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "run/engine_config.h"
-#include "tests/support/ini_entry_invariants.h"
+#include "tests/support/engine_config_scenarios.h"
 #include "tests/support/run_error.h"
 #include "tests/win32/test_folders.h"
 #include "win32/win32_platform.h"
 
-using namespace std::string_literals;
 using testing::ListFolder;
 using testing::ReadBytes;
 using testing::WriteBytes;
-using ini_invariants::Utf16;
 
 namespace {
 
@@ -50,7 +49,67 @@ struct GameConfig {
     void Close() { RestoreEngineConfig(platform); }
 };
 
+// The configuration folder on disk, under a relocated Documents folder.
+class RealDisk : public scenarios::Disk {
+public:
+    Platform& platform() override { return platform_; }
+    std::string ConfigPath() override { return folder_ + "\\UTEngine.ini"; }
+    void Arrange(const scenarios::Folder& folder) override
+    {
+        if (!folder) {
+            return;
+        }
+        testing::MakeFolders(folder_);
+        for (const auto& e : *folder) {
+            const std::string path = folder_ + "\\" + e.name;
+            if (e.directory) {
+                REQUIRE(CreateDirectoryA(path.c_str(), nullptr));
+            } else {
+                WriteBytes(path, e.bytes);
+            }
+            if (e.readOnly) {
+                REQUIRE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+            }
+        }
+    }
+    scenarios::Folder Observe() override
+    {
+        if (GetFileAttributesA(folder_.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            // Nothing at all may have been made on the way to it either.
+            const auto made = ListFolder(documents_.path());
+            if (made.empty()) {
+                return std::nullopt;
+            }
+            return std::vector<scenarios::Entry>{scenarios::File("made in Documents: " + made.front(), "")};
+        }
+        std::vector<scenarios::Entry> entries;
+        for (const auto& name : ListFolder(folder_)) {
+            const std::string path = folder_ + "\\" + name;
+            const DWORD attributes = GetFileAttributesA(path.c_str());
+            scenarios::Entry e{name, "", (attributes & FILE_ATTRIBUTE_READONLY) != 0,
+                               (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+            if (!e.directory) {
+                const auto bytes = ReadBytes(path);
+                e.bytes = bytes ? *bytes : "<unreadable>";
+            }
+            entries.push_back(e);
+        }
+        return entries;
+    }
+
+private:
+    testing::TempFolder documents_{"Documents of a gamer"};
+    testing::RelocatedDocuments relocated_{documents_.path()};
+    std::string folder_ = documents_.path() + "\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config";
+    win32::Win32Platform platform_;
+};
+
 }  // namespace
+
+TEST_CASE("on disk: the engine configuration scenarios")
+{
+    scenarios::PlayAll([] { return std::make_unique<RealDisk>(); });
+}
 
 TEST_CASE("on disk: a Run and the close bring the configuration back byte for byte")
 {
@@ -78,121 +137,6 @@ TEST_CASE("on disk: a Run and the close bring the configuration back byte for by
         CHECK(g.Files() == OnlyConfig);
     }
 }
-
-TEST_CASE("on disk: what a Run and the close do with each state of the folder")
-{
-    struct Case {
-        const char* name;
-        Names before;  // "UTEngine.ini" and "UTEngine.ini.bak" as files; "dir:" names as directories
-        std::string runError;
-        Names afterRun;
-        Names afterClose;
-    };
-    const Case cases[] = {
-        {"no configuration", {}, "", {}, {}},
-        {"only a backup: the close moves it into place", {"UTEngine.ini.bak"}, "", {"UTEngine.ini.bak"},
-         OnlyConfig},
-        {"a directory named UTEngine.ini", {"dir:UTEngine.ini"}, "", OnlyConfig, OnlyConfig},
-        {"a directory named UTEngine.ini.bak: no backup possible, so no patch",
-         {"UTEngine.ini", "dir:UTEngine.ini.bak"}, "Error: Unable to back up %s", ConfigAndBackup,
-         ConfigAndBackup},
-    };
-    for (const auto& c : cases) {
-        CAPTURE(c.name);
-        GameConfig g;
-        for (const auto& name : c.before) {
-            if (name.rfind("dir:", 0) == 0) {
-                CreateDirectoryA((g.folder + "\\" + name.substr(4)).c_str(), nullptr);
-            } else {
-                WriteBytes(g.folder + "\\" + name, Clean);
-            }
-        }
-        std::string expected = c.runError;
-        if (const auto at = expected.find("%s"); at != std::string::npos) {
-            expected.replace(at, 2, g.config);
-        }
-        CHECK(g.Run() == expected);
-        CHECK(g.Files() == c.afterRun);
-        g.Close();
-        CHECK(g.Files() == c.afterClose);
-        for (const auto& name : g.Files()) {
-            if (testing::ReadBytes(g.folder + "\\" + name)) {
-                CHECK(ReadBytes(g.folder + "\\" + name) == Clean);
-            }
-        }
-    }
-}
-
-TEST_CASE("on disk: a read-only configuration is refused before a backup is made")
-{
-    GameConfig g;
-    WriteBytes(g.config, Clean);
-    SetFileAttributesA(g.config.c_str(), FILE_ATTRIBUTE_READONLY);
-
-    CHECK(g.Run() == "EIniFileException: Unable to write to " + g.config);
-    CHECK(ReadBytes(g.config) == Clean);
-    CHECK(g.Files() == OnlyConfig);
-    CHECK((GetFileAttributesA(g.config.c_str()) & FILE_ATTRIBUTE_READONLY) != 0);
-
-    g.Close();
-    CHECK(g.Files() == OnlyConfig);
-    CHECK(ReadBytes(g.config) == Clean);
-}
-
-TEST_CASE("on disk: the entry is set in files of every shape and the close restores each exactly")
-{
-    const std::string H = "[Engine.GameEngine]\r\n";
-    const std::string N = "bSmoothFrameRate=True\r\n";
-    struct Case {
-        const char* name;
-        std::string before;
-        std::string after;
-    };
-    const Case cases[] = {
-        {"the section missing", "[URL]\r\nPort=7777\r\n", "[URL]\r\nPort=7777\r\n" + H + N},
-        {"the entry already True", H + N + "X=1\r\n", H + N + "X=1\r\n"},
-        {"no line break at the end", H + "bSmoothFrameRate=False", H + N},
-        {"CR-only line ends", "[Engine.GameEngine]\rbSmoothFrameRate=False\rX=1\r",
-         "[Engine.GameEngine]\rbSmoothFrameRate=True\rX=1\r"},
-        {"NUL bytes inside", H + "A=\0\0\r\nbSmoothFrameRate=False\r\nB=\0\r\n"s,
-         H + "A=\0\0\r\nbSmoothFrameRate=True\r\nB=\0\r\n"s},
-        {"duplicate sections and keys",
-         H + "bSmoothFrameRate=False\r\nbSmoothFrameRate=False\r\n" + H + "bSmoothFrameRate=False\r\n",
-         H + N + "bSmoothFrameRate=False\r\n" + H + "bSmoothFrameRate=False\r\n"},
-        {"UTF-8 with a byte order mark: the first line is no header", "\xEF\xBB\xBF" + H + "X=1\r\n",
-         "\xEF\xBB\xBF" + H + "X=1\r\n" + H + N},
-        {"UTF-16LE with a byte order mark", Utf16(H + "bSmoothFrameRate = False\r\nX=1\r\n"),
-         Utf16(H + "bSmoothFrameRate = True\r\nX=1\r\n")},
-        {"an empty file", "", H + N},
-    };
-    for (const auto& c : cases) {
-        CAPTURE(c.name);
-        GameConfig g;
-        WriteBytes(g.config, c.before);
-        CHECK(g.Run() == "");
-        CHECK(ReadBytes(g.config) == c.after);
-        CHECK(ReadBytes(g.backup) == c.before);
-        g.Close();
-        CHECK(ReadBytes(g.config) == c.before);
-        CHECK(g.Files() == OnlyConfig);
-    }
-}
-
-TEST_CASE("on disk: a temporary file left by a killed process is removed by the Run and by the close")
-{
-    GameConfig g;
-    WriteBytes(g.config, Clean);
-    WriteBytes(g.temp, "[Engine.GameEngine]\r\nbSmoo");
-    g.Close();
-    CHECK(g.Files() == OnlyConfig);
-
-    WriteBytes(g.temp, "[Engine.GameEngine]\r\nbSmoo");
-    CHECK(g.Run() == "");
-    CHECK(g.Files() == ConfigAndBackup);
-    CHECK(ReadBytes(g.config) == Patched);
-}
-
-// Inputs that could cost the user the file. Each row of the README's safety table names one of these.
 
 TEST_CASE("bad input: the configuration held open by another program")
 {
@@ -237,16 +181,6 @@ TEST_CASE("bad input: the configuration held open by another program")
         CHECK(g.Files() == OnlyConfig);
     }
     CHECK(ReadBytes(g.config) == Clean);
-}
-
-TEST_CASE("bad input: the configuration folder missing")
-{
-    testing::TempFolder documents{"Documents without games"};
-    testing::RelocatedDocuments relocated{documents.path()};
-    win32::Win32Platform platform;
-    BackupAndPatchEngineConfig(platform);
-    RestoreEngineConfig(platform);
-    CHECK(ListFolder(documents.path()).empty());
 }
 
 TEST_CASE("bad input: a 10 MB configuration")
@@ -315,35 +249,6 @@ TEST_CASE("bad input: a configuration path of 300 characters is out of reach and
     } while (FindNextFileW(find, &entry));
     FindClose(find);
     CHECK(names == 3);  // ".", ".." and UTEngine.ini: no backup, no temporary file
-}
-
-TEST_CASE("bad input: a backup that is read-only at the close is still put back")
-{
-    GameConfig g;
-    WriteBytes(g.config, Clean);
-    CHECK(g.Run() == "");
-    SetFileAttributesA(g.backup.c_str(), FILE_ATTRIBUTE_READONLY);
-    g.Close();
-    CHECK(ReadBytes(g.config) == Clean);
-    CHECK(g.Files() == OnlyConfig);
-    // The attribute comes with the file: the next Run refuses it, unchanged.
-    CHECK(g.Run() == "EIniFileException: Unable to write to " + g.config);
-    CHECK(ReadBytes(g.config) == Clean);
-}
-
-TEST_CASE("bad input: a backup left by a killed session is kept and restored")
-{
-    GameConfig g;
-    const std::string older = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\nFromBefore=1\r\n";
-    WriteBytes(g.backup, older);
-    WriteBytes(g.config, Patched);
-
-    CHECK(g.Run() == "");
-    CHECK(ReadBytes(g.backup) == older);
-    CHECK(ReadBytes(g.config) == Patched);
-    g.Close();
-    CHECK(ReadBytes(g.config) == older);
-    CHECK(g.Files() == OnlyConfig);
 }
 
 TEST_CASE("bad input: the Documents folder unavailable")

@@ -1,0 +1,251 @@
+#pragma once
+// The backup, patch and restore of the engine configuration as one table of
+// scenarios: a starting state of the configuration folder, a sequence of Runs
+// (BackupAndPatchEngineConfig) and closes (RestoreEngineConfig), and the exact
+// folder after each step. The native tests run it against the fake platform,
+// the Win32 tests against real files, so the fake cannot drift from Windows.
+
+#include <doctest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/platform.h"
+#include "run/engine_config.h"
+#include "tests/support/ini_entry_invariants.h"
+#include "tests/support/run_error.h"
+
+namespace scenarios {
+
+// One entry of the configuration folder.
+struct Entry {
+    std::string name;
+    std::string bytes;  // empty for a directory
+    bool readOnly = false;
+    bool directory = false;
+};
+// The folder's entries sorted by name, or nullopt when the folder is missing.
+using Folder = std::optional<std::vector<Entry>>;
+
+inline Entry File(std::string name, std::string bytes) { return {std::move(name), std::move(bytes)}; }
+inline Entry ReadOnly(std::string name, std::string bytes) { return {std::move(name), std::move(bytes), true}; }
+inline Entry Directory(std::string name) { return {std::move(name), "", false, true}; }
+
+enum class Action { Run, Close };
+
+struct Step {
+    Action action;
+    std::string error;  // what the Run fails with, "<config>" standing for its path; "" for none
+    Folder after;
+};
+
+struct Scenario {
+    const char* name;
+    Folder before;
+    std::vector<Step> steps;
+};
+
+inline const char* Config = "UTEngine.ini";
+inline const char* Backup = "UTEngine.ini.bak";
+inline const char* Temp = "UTEngine.ini.tarvelo-tmp";
+
+// The folder as text, every byte visible, for comparisons with readable failures.
+inline std::string Describe(const Folder& folder)
+{
+    if (!folder) {
+        return "(no folder)";
+    }
+    auto entries = *folder;
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::string text;
+    for (const auto& e : entries) {
+        text += e.name;
+        if (e.directory) {
+            text += " <dir>";
+        }
+        if (e.readOnly) {
+            text += " <read-only>";
+        }
+        if (!e.directory) {
+            text += " \"";
+            for (const char c : e.bytes) {
+                const auto u = static_cast<unsigned char>(c);
+                if (u < 0x20 || u >= 0x7F || c == '"' || c == '\\') {
+                    char hex[5];
+                    std::snprintf(hex, sizeof hex, "\\x%02X", u);
+                    text += hex;
+                } else {
+                    text += c;
+                }
+            }
+            text += "\"";
+        }
+        text += "\n";
+    }
+    return text.empty() ? "(empty folder)" : text;
+}
+
+namespace detail {
+
+using namespace std::string_literals;
+using ini_invariants::Utf16;
+
+inline const std::string H = "[Engine.GameEngine]\r\n";
+inline const std::string N = "bSmoothFrameRate=True\r\n";
+inline const std::string Clean =
+    "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\nCacheSizeMegs=32\r\n\r\n[Core.System]\r\nPaths=..\\Engine\r\n";
+inline const std::string Patched =
+    "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\nCacheSizeMegs=32\r\n\r\n[Core.System]\r\nPaths=..\\Engine\r\n";
+inline const std::string Older = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\nFromBefore=1\r\n";
+inline const std::string Partial = "[Engine.GameEngine]\r\nbSmoo";
+inline const std::string WriteError = "EIniFileException: Unable to write to <config>";
+inline const std::string BackupError = "Error: Unable to back up <config>";
+
+inline Scenario Shape(const char* name, const std::string& before, const std::string& after)
+{
+    return {name,
+            {{File(Config, before)}},
+            {{Action::Run, "", {{File(Config, after), File(Backup, before)}}},
+             {Action::Close, "", {{File(Config, before)}}}}};
+}
+
+}  // namespace detail
+
+inline std::vector<Scenario> All()
+{
+    using namespace detail;
+    const std::vector<Entry> none;
+    return {
+        // The folder in each state, with and without a configuration.
+        {"the configuration folder missing: nothing is created",
+         std::nullopt,
+         {{Action::Run, "", std::nullopt}, {Action::Close, "", std::nullopt}}},
+        {"an empty folder", {none}, {{Action::Run, "", {none}}, {Action::Close, "", {none}}}},
+        {"one Run, then the close",
+         {{File(Config, Clean)}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean)}}},
+          {Action::Close, "", {{File(Config, Clean)}}}}},
+        {"two Runs keep the first backup; the close brings back the file from before",
+         {{File(Config, Clean)}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean)}}},
+          {Action::Run, "", {{File(Config, Patched), File(Backup, Clean)}}},
+          {Action::Close, "", {{File(Config, Clean)}}},
+          {Action::Close, "", {{File(Config, Clean)}}}}},
+        {"only a backup: the Run does nothing, the close moves it into place",
+         {{File(Backup, Clean)}},
+         {{Action::Run, "", {{File(Backup, Clean)}}}, {Action::Close, "", {{File(Config, Clean)}}}}},
+        {"a configuration and no backup: the close leaves it",
+         {{File(Config, Patched)}},
+         {{Action::Close, "", {{File(Config, Patched)}}}}},
+        {"a backup left by a killed session is kept by the Run and restored by the close",
+         {{File(Backup, Older), File(Config, Patched)}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Older)}}},
+          {Action::Close, "", {{File(Config, Older)}}}}},
+
+        // Directories where files are expected.
+        {"a directory named UTEngine.ini counts as no configuration",
+         {{Directory(Config)}},
+         {{Action::Run, "", {{Directory(Config)}}}, {Action::Close, "", {{Directory(Config)}}}}},
+        {"a directory named UTEngine.ini.bak: no backup possible, so no patch",
+         {{File(Config, Clean), Directory(Backup)}},
+         {{Action::Run, BackupError, {{File(Config, Clean), Directory(Backup)}}},
+          {Action::Close, "", {{File(Config, Clean), Directory(Backup)}}}}},
+        {"a directory named UTEngine.ini.tarvelo-tmp: no backup possible, so no patch",
+         {{File(Config, Clean), Directory(Temp)}},
+         {{Action::Run, BackupError, {{File(Config, Clean), Directory(Temp)}}},
+          {Action::Close, "", {{File(Config, Clean), Directory(Temp)}}}}},
+        {"a directory named UTEngine.ini.tarvelo-tmp beside a backup: the write has nowhere to go",
+         {{File(Config, Clean), File(Backup, Older), Directory(Temp)}},
+         {{Action::Run, WriteError, {{File(Config, Clean), File(Backup, Older), Directory(Temp)}}},
+          {Action::Close, "", {{File(Config, Older), Directory(Temp)}}}}},
+
+        // Read-only files.
+        {"a read-only configuration is refused before a backup is made",
+         {{ReadOnly(Config, Clean)}},
+         {{Action::Run, WriteError, {{ReadOnly(Config, Clean)}}},
+          {Action::Close, "", {{ReadOnly(Config, Clean)}}}}},
+        {"a read-only configuration cannot be deleted at the close: both stay",
+         {{ReadOnly(Config, Patched), File(Backup, Clean)}},
+         {{Action::Close, "", {{ReadOnly(Config, Patched), File(Backup, Clean)}}}}},
+        {"a read-only backup is put back with its attribute, and the next Run is refused",
+         {{File(Config, Patched), ReadOnly(Backup, Clean)}},
+         {{Action::Close, "", {{ReadOnly(Config, Clean)}}},
+          {Action::Run, WriteError, {{ReadOnly(Config, Clean)}}}}},
+        {"a read-only backup of an earlier Run stays; the configuration is patched",
+         {{File(Config, Clean), ReadOnly(Backup, Older)}},
+         {{Action::Run, "", {{File(Config, Patched), ReadOnly(Backup, Older)}}}}},
+
+        // A temporary file left by a killed process.
+        {"a temporary file is removed by the Run",
+         {{File(Config, Clean), File(Temp, Partial)}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean)}}}}},
+        {"a temporary file is removed by the close, with no backup",
+         {{File(Config, Clean), File(Temp, Partial)}},
+         {{Action::Close, "", {{File(Config, Clean)}}}}},
+        {"a temporary file beside a backup is removed by the Run, and the close restores",
+         {{File(Config, Patched), File(Backup, Older), File(Temp, Partial)}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Older)}}},
+          {Action::Close, "", {{File(Config, Older)}}}}},
+
+        // The entry set in files of every shape; the close restores each exactly.
+        Shape("the entry already True still gets a backup", H + N + "X=1\r\n", H + N + "X=1\r\n"),
+        Shape("the section missing", "[URL]\r\nPort=7777\r\n", "[URL]\r\nPort=7777\r\n" + H + N),
+        Shape("no line break at the end", H + "bSmoothFrameRate=False", H + N),
+        Shape("CR-only line ends", "[Engine.GameEngine]\rbSmoothFrameRate=False\rX=1\r",
+              "[Engine.GameEngine]\rbSmoothFrameRate=True\rX=1\r"),
+        Shape("NUL bytes inside", H + "A=\0\0\r\nbSmoothFrameRate=False\r\nB=\0\r\n"s,
+              H + "A=\0\0\r\nbSmoothFrameRate=True\r\nB=\0\r\n"s),
+        Shape("duplicate sections and keys",
+              H + "bSmoothFrameRate=False\r\nbSmoothFrameRate=False\r\n" + H + "bSmoothFrameRate=False\r\n",
+              H + N + "bSmoothFrameRate=False\r\n" + H + "bSmoothFrameRate=False\r\n"),
+        Shape("UTF-8 with a byte order mark: the first line is no header", "\xEF\xBB\xBF" + H + "X=1\r\n",
+              "\xEF\xBB\xBF" + H + "X=1\r\n" + H + N),
+        Shape("UTF-16LE with a byte order mark", Utf16(H + "bSmoothFrameRate = False\r\nX=1\r\n"),
+              Utf16(H + "bSmoothFrameRate = True\r\nX=1\r\n")),
+        Shape("an empty file", "", H + N),
+    };
+}
+
+// A configuration folder the scenarios can be played on: the fake's or a real one.
+class Disk {
+public:
+    virtual ~Disk() = default;
+    virtual Platform& platform() = 0;
+    virtual std::string ConfigPath() = 0;
+    virtual void Arrange(const Folder& folder) = 0;
+    virtual Folder Observe() = 0;
+};
+
+// Plays every scenario on a fresh disk from makeDisk and checks each step.
+template <typename MakeDisk>
+void PlayAll(MakeDisk makeDisk)
+{
+    for (const auto& s : All()) {
+        const std::string scenario = s.name;
+        CAPTURE(scenario);
+        auto disk = makeDisk();
+        disk->Arrange(s.before);
+        REQUIRE(Describe(disk->Observe()) == Describe(s.before));
+        for (std::size_t i = 0; i < s.steps.size(); ++i) {
+            const Step& step = s.steps[i];
+            const std::size_t step_index = i;
+            CAPTURE(step_index);
+            std::string expected = step.error;
+            if (const auto at = expected.find("<config>"); at != std::string::npos) {
+                expected.replace(at, 8, disk->ConfigPath());
+            }
+            if (step.action == Action::Run) {
+                CHECK(ErrorOfRun(disk->platform()) == expected);
+            } else {
+                REQUIRE(expected.empty());
+                RestoreEngineConfig(disk->platform());
+            }
+            CHECK(Describe(disk->Observe()) == Describe(step.after));
+        }
+    }
+}
+
+}  // namespace scenarios
