@@ -3,7 +3,8 @@
 # "N passed, N failed" (test cases); the exit status is non-zero when anything
 # failed. Usage: scripts/test.sh BUILD   (BUILD holds native/, win/, win64/)
 #
-#   1. BUILD/native/core_tests, natively
+#   1. BUILD/native/core_tests, natively; the import slot check of both
+#      Tarvelo.exe builds
 #   2. under Wine and Xvfb 1024x768: win32_tests.exe, then ui_tests.exe
 #      without the suites of the other screen sizes
 #   3. one fresh Xvfb and wineserver per other screen size, running only the
@@ -64,6 +65,19 @@ run_doctest() {  # $1 = label, $2 = time limit in seconds, the rest = command
   fi
 }
 
+# Runs a command that passes or fails as one test case.
+run_check() {  # $1 = label, the rest = command
+  local label="$1"
+  shift
+  echo "== $label"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    echo "!! $label: failed"
+    failed=$((failed + 1))
+  fi
+}
+
 # A display of this size with a wineserver of its own: Wine binds its desktop
 # to the display that the first wine command of a wineserver's life saw.
 start_screen() {  # $1 = WxH, $2 = DPI (96 unless given)
@@ -78,6 +92,13 @@ else
   echo "!! $BUILD/native/core_tests is not built"
   failed=$((failed + 1))
 fi
+
+# --- the exes' import slots ---------------------------------------------------
+# A delay-load slot that is zero in the file sends the first call to address
+# 0; no test under Wine notices until the call is made.
+for exe in "$BUILD/win/Tarvelo.exe" "$BUILD/win64/Tarvelo.exe"; do
+  run_check "import slots of $exe" "$BUILD/native/import_slot_check" "$exe"
+done
 
 # --- under Wine ---------------------------------------------------------------
 wine_env_init "$WIN"
