@@ -5,20 +5,39 @@
 #
 # The .def files list what the program calls, with the 32-bit stdcall
 # decorations; the 64-bit build drops them.
+#
+# Each function of a dlltool delay library is two pieces in one archive
+# member: its import slot, which starts out holding the address of a load
+# thunk, and that thunk in the member's .text. The i386 PE linker drops the
+# .text of an import member whose function symbol nobody references, as it
+# would drop an unused jmp stub, even though the slot still points into it:
+# a function that the headers declare dllimport (ShellExecuteA,
+# GetOpenFileNameA) is only ever called through its slot, so the slot was
+# written as 0 and the first call jumped to address 0. Naming every thunk
+# as undefined keeps them all. The x86_64 linker keeps them anyway.
+#
+# TARVELO_DELAYLOAD_LIBS: the libraries; TARVELO_DELAYLOAD_LINK_OPTIONS: what
+# an executable that links them needs besides.
 set(TARVELO_DELAYLOAD_LIBS "")
+set(TARVELO_DELAYLOAD_LINK_OPTIONS "")
 foreach(dll comdlg32 shell32 version)
   set(def ${CMAKE_SOURCE_DIR}/cmake/delayload/${dll}.def)
   set(lib ${CMAKE_BINARY_DIR}/delayload/lib${dll}_delay.a)
+  file(READ ${def} text)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(source_def ${def})
     set(kill_at --kill-at)
+    string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*@[0-9]+" exports "${text}")
+    foreach(export ${exports})
+      list(APPEND TARVELO_DELAYLOAD_LINK_OPTIONS "LINKER:--undefined=_${export}")
+    endforeach()
   else()
-    file(READ ${def} text)
     string(REGEX REPLACE "@[0-9]+" "" text "${text}")
     set(source_def ${CMAKE_BINARY_DIR}/delayload/${dll}.def)
     file(WRITE ${source_def} "${text}")
     set(kill_at "")
   endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
   add_custom_command(OUTPUT ${lib}
     COMMAND ${CMAKE_DLLTOOL} ${kill_at} --input-def ${source_def} --dllname ${dll}.dll
             --output-delaylib ${lib}

@@ -3,8 +3,12 @@
 # Idempotent: when every package is already there it only checks and returns.
 set -euo pipefail
 
+# qemu-user runs the 32-bit Wine loader where the kernel cannot run 32-bit
+# programs (scripts/wine-env.sh registers it for i386 only, and only there).
+# Without recommends: qemu-user-binfmt would register it for every
+# architecture, i386 included, on machines that run 32-bit code natively too.
 packages=(
-  wine wine32:i386 wine64 fonts-wine
+  wine wine32:i386 wine64 fonts-wine qemu-user
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   cmake ninja-build make g++ doctest-dev
   xvfb xauth x11-utils imagemagick fonts-dejavu-core

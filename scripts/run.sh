@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts Tarvelo.exe under Wine. Usage: scripts/run.sh BUILD
 #
-# The 32-bit product where 32-bit Wine runs here, else the 64-bit build of
-# the same sources. A WINEPREFIX set by the caller is used (the prefix where
+# The 32-bit product where the kernel runs 32-bit programs natively, else the
+# 64-bit build of the same sources (emulated, the product takes a minute to
+# start; scripts/test.sh runs it that way). A WINEPREFIX set by the caller is used (the prefix where
 # the game is installed); otherwise the build's own prefix. With a display the
 # program runs until it is closed; without one it runs on Xvfb for a few
 # seconds and a screenshot is saved.

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Kills Tarvelo.exe at random moments of a Run, TRIALS times (default 500),
+# Kills Tarvelo.exe in the middle of a Run, TRIALS times (default 500), half
+# of them within the backup copy or the write, the others at random moments,
 # each time starting it again and closing it, and checks that the engine
 # configuration (a 4 MB fixture) comes back byte for byte with no backup or
-# temporary file left. Prints how many kills landed inside the write and how
-# many lost or changed the configuration. Usage: scripts/soak.sh BUILD [TRIALS]
+# temporary file left. Prints the share of kills that landed inside the copy
+# or the write and how many lost or changed the configuration.
+# Usage: scripts/soak.sh BUILD [TRIALS]
+#
+# It runs the i686 product where the kernel runs 32-bit programs natively,
+# the x86_64 build elsewhere: emulated, every start takes a minute.
 set -uo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
@@ -16,7 +21,9 @@ fi
 
 # shellcheck source=scripts/wine-env.sh
 source scripts/wine-env.sh
+wine32_detect
 WIN="$BUILD/$(wine_build_flavour)"
+echo "Soaking $WIN/Tarvelo.exe ($(pe_architecture "$WIN/Tarvelo.exe")), $TRIALS trials"
 wine_env_init "$WIN"
 trap 'wine_env_cleanup >/dev/null 2>&1' EXIT
 trap 'exit 130' INT TERM

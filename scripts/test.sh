@@ -4,13 +4,24 @@
 # failed. Usage: scripts/test.sh BUILD   (BUILD holds native/, win/, win64/)
 #
 #   0. scripts/check-layers.sh: every include points down the layers
-#   1. BUILD/native/core_tests, natively
+#   1. BUILD/native/core_tests, natively; the import slot check of both
+#      Tarvelo.exe builds
 #   2. under Wine and Xvfb 1024x768: win32_tests.exe, then ui_tests.exe
 #      without the suites of the other screen sizes
 #   3. one fresh Xvfb and wineserver per other screen size, running only the
 #      ui_tests suite "screen-WxH" of that size
 #   4. 1920x1080 at 144 and 192 DPI (the prefix's LogPixels): the suite
 #      "layout" and the 1920x1080 preselection and Run, in physical pixels
+#   5. the product, BUILD/win/Tarvelo.exe (i686), driven by the x86_64
+#      ui_tests (suite "product"), and where the layers above ran the x86_64
+#      build, the i686 win32_tests.exe too: natively where the kernel runs
+#      32-bit programs, else under qemu-user (registered here if nothing
+#      takes i386 programs yet), with time limits of their own. The summary
+#      says which exe ran, how, and how long it took, or why it did not run.
+#
+# Which build the layers 2 to 4 run: the i686 build where the kernel runs
+# 32-bit programs natively, the x86_64 build elsewhere (emulated, they would
+# take an hour); TARVELO_WINE_FLAVOUR=win or win64 decides instead.
 #
 # Screenshots the UI tests write (BMP) end up as PNG in BUILD/screenshots/.
 set -uo pipefail
@@ -21,12 +32,17 @@ BUILD="${1:-build}"
 # shellcheck source=scripts/wine-env.sh
 source scripts/wine-env.sh
 
+wine32_setup
 WIN="$BUILD/$(wine_build_flavour)"
+PRODUCT="$BUILD/win/Tarvelo.exe"
+WINE64=/usr/lib/wine/wine64
 MAIN_SCREEN=1024x768
 OTHER_SCREENS=(1280x800 1366x768 1920x1080)
 
 passed=0
 failed=0
+last_passed=0  # the counts of the last run_doctest
+last_failed=0
 
 cleanup() {
   wine_env_cleanup >/dev/null 2>&1
@@ -53,14 +69,31 @@ run_doctest() {  # $1 = label, $2 = time limit in seconds, the rest = command
       *) echo "!! $label: ended without a summary (exit status $status)" ;;
     esac
     failed=$((failed + 1))
+    last_passed=0
+    last_failed=1
     return
   fi
   p="$(sed -E 's/.*\| *([0-9]+) passed.*/\1/' <<<"$summary")"
   f="$(sed -E 's/.*\| *([0-9]+) failed.*/\1/' <<<"$summary")"
-  passed=$((passed + p))
-  failed=$((failed + f))
   if [ "$status" -ne 0 ] && [ "$f" -eq 0 ]; then
     echo "!! $label: exit status $status"
+    f=1
+  fi
+  passed=$((passed + p))
+  failed=$((failed + f))
+  last_passed=$p
+  last_failed=$f
+}
+
+# Runs a command that passes or fails as one test case.
+run_check() {  # $1 = label, the rest = command
+  local label="$1"
+  shift
+  echo "== $label"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    echo "!! $label: failed"
     failed=$((failed + 1))
   fi
 }
@@ -84,6 +117,13 @@ else
   failed=$((failed + 1))
 fi
 
+# --- the exes' import slots ---------------------------------------------------
+# A delay-load slot that is zero in the file sends the first call to address
+# 0; no test under Wine notices until the call is made.
+for exe in "$BUILD/win/Tarvelo.exe" "$BUILD/win64/Tarvelo.exe"; do
+  run_check "import slots of $exe" "$BUILD/native/import_slot_check" "$exe"
+done
+
 # --- under Wine ---------------------------------------------------------------
 wine_env_init "$WIN"
 rm -rf "$WIN/screenshots" "$WIN/ui-tmp" "$BUILD/screenshots"
@@ -91,7 +131,7 @@ rm -rf "$WIN/screenshots" "$WIN/ui-tmp" "$BUILD/screenshots"
 if start_screen "$MAIN_SCREEN"; then
   run_doctest "win32_tests ($MAIN_SCREEN)" 300 "$WINE" "$WIN/win32_tests.exe"
   other_suites="$(printf 'screen-%s,' "${OTHER_SCREENS[@]}")"
-  run_doctest "ui_tests ($MAIN_SCREEN)" 600 "$WINE" "$WIN/ui_tests.exe" "-tse=${other_suites%,}"
+  run_doctest "ui_tests ($MAIN_SCREEN)" 600 "$WINE" "$WIN/ui_tests.exe" "-tse=${other_suites%,},product"
 else
   echo "!! Wine on a $MAIN_SCREEN display did not start"
   failed=$((failed + 2))
@@ -114,6 +154,43 @@ for dpi in 144 192; do
     failed=$((failed + 1))
   fi
 done
+
+# --- the i686 product -----------------------------------------------------------
+# Only the 32-bit programs run emulated; the x86_64 harness, the fakes and
+# Xvfb stay native. An emulated 32-bit Wine process needs about a minute to
+# start, and the emulated product answers slowly: every wait of the harness
+# may take 30 times as long.
+product_arch="$(pe_architecture "$PRODUCT")"
+product_summary=("i686 product: $PRODUCT (${product_arch:-not a PE file})")
+if [ "$WINE32_MODE" = none ]; then
+  product_summary+=("  not run: $WINE32_WHY")
+else
+  if [ "$WINE32_MODE" = emulated ]; then
+    how="under 32-bit Wine emulated by qemu-user (binfmt_misc entry $WINE32_VIA)"
+    scale=30
+    limit=600
+  else
+    how="under 32-bit Wine, natively"
+    scale=1
+    limit=180
+  fi
+  if start_screen "$MAIN_SCREEN"; then
+    started=$SECONDS
+    run_doctest "product: $PRODUCT ($product_arch) $how, driven by $BUILD/win64/ui_tests.exe" "$limit" \
+      env TARVELO_UI_TIME_SCALE="$scale" "$WINE64" "$BUILD/win64/ui_tests.exe" -ts=product
+    product_summary+=("  smoke test (ui_tests suite \"product\") $how: $last_passed passed, $last_failed failed in $((SECONDS - started)) s")
+    if [ "$WIN" != "$BUILD/win" ]; then
+      started=$SECONDS
+      run_doctest "win32_tests (i686) $how" "$limit" "$WINE64" "$BUILD/win/win32_tests.exe"
+      product_summary+=("  $BUILD/win/win32_tests.exe (i686) $how: $last_passed passed, $last_failed failed in $((SECONDS - started)) s")
+    fi
+  else
+    echo "!! Wine on a $MAIN_SCREEN display did not start"
+    failed=$((failed + 1))
+    product_summary+=("  not run: Wine on a $MAIN_SCREEN display did not start")
+  fi
+fi
+
 # Leave the prefix at 100 % for whoever uses it next.
 wine_set_dpi 96
 cleanup
@@ -128,5 +205,6 @@ if compgen -G "$WIN/screenshots/*.bmp" >/dev/null; then
   echo "Screenshots: $BUILD/screenshots/"
 fi
 
+printf '%s\n' "${product_summary[@]}"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,5 +1,6 @@
 #include "win32/system_info.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "win32/unique.h"
@@ -14,7 +15,10 @@ MemoryStatus GetMemoryStatus()
     if (!GlobalMemoryStatusEx(&status)) {
         return {};
     }
-    return {status.ullTotalPhys, status.ullAvailPhys};
+    // Never less in total than available: a 32-bit Wine under qemu-user gets
+    // the total from a sysinfo call that the emulator cuts to 32 bits, and
+    // the available figure uncut from /proc/meminfo.
+    return {std::max(status.ullTotalPhys, status.ullAvailPhys), status.ullAvailPhys};
 }
 
 std::string GetModulePath()

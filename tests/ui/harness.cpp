@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -18,7 +19,8 @@ namespace ui {
 namespace {
 
 constexpr UINT Cp1252 = 1252;
-constexpr UINT CrossProcessTimeoutMs = 2000;
+// Scaled like the waits: an emulated Tarvelo answers its first messages slowly.
+const UINT CrossProcessTimeoutMs = 2000 * TimeScale();
 
 LRESULT SendW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -170,6 +172,16 @@ void AppendKey(std::vector<INPUT>& inputs, const Key& key)
 
 }  // namespace
 
+int TimeScale()
+{
+    static const int scale = [] {
+        const char* text = std::getenv("TARVELO_UI_TIME_SCALE");
+        const int value = text ? std::atoi(text) : 1;
+        return value > 0 ? value : 1;
+    }();
+    return scale;
+}
+
 bool WaitUntil(const std::function<bool()>& done, Millis timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -193,6 +205,8 @@ fs::path BuildFolder()
     GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
     return fs::path(path).parent_path();
 }
+
+fs::path ProductExe() { return BuildFolder().parent_path() / "win" / "Tarvelo.exe"; }
 
 fs::path FakesFolder() { return BuildFolder() / "fakes"; }
 
@@ -533,8 +547,8 @@ void SaveScreenshot(const Bitmap& bitmap, const std::string& name)
 
 Session::Session(SessionOptions options) : options_(std::move(options)), root_(NewTestRoot())
 {
-    const fs::path tarvelo = BuildFolder() / "Tarvelo.exe";
-    REQUIRE_MESSAGE(fs::exists(tarvelo), "Tarvelo.exe is not built next to ui_tests.exe");
+    const fs::path tarvelo = options_.exe.value_or(BuildFolder() / "Tarvelo.exe");
+    REQUIRE_MESSAGE(fs::exists(tarvelo), tarvelo.string(), " is not built");
     CopyInto(tarvelo, AppFolder());
     // ShellExecuteA("explorer") looks in the calling program's folder first.
     CopyInto(FakesFolder() / "explorer.exe", AppFolder());

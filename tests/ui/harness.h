@@ -27,10 +27,15 @@ namespace fs = std::filesystem;
 using Millis = std::chrono::milliseconds;
 using namespace std::chrono_literals;
 
+// How many times longer every wait below may take: TARVELO_UI_TIME_SCALE, a
+// whole number, 1 unless set. A Tarvelo.exe that runs emulated needs about a
+// minute to start.
+int TimeScale();
+
 // How long a step that should take a moment may take before the test fails.
-inline constexpr Millis StepTimeout = 5000ms;
+inline const Millis StepTimeout = 5000ms * TimeScale();
 // The fade-in takes about 2 s at 15 ms per tick; a loaded machine may be slower.
-inline constexpr Millis FadeTimeout = 15000ms;
+inline const Millis FadeTimeout = 15000ms * TimeScale();
 
 // How long a test watches for something that must not happen.
 inline constexpr Millis QuietPeriod = 1000ms;
@@ -43,6 +48,7 @@ bool HoldsFor(const std::function<bool()>& condition, Millis period = QuietPerio
 // --- Files of the build and of a test ----------------------------------------
 
 fs::path BuildFolder();       // the folder of ui_tests.exe, where Tarvelo.exe is built
+fs::path ProductExe();        // the 32-bit Tarvelo.exe, in the build folder "win" beside it
 fs::path FakesFolder();       // the fake game and the fake Explorer
 fs::path ScreenshotFolder();  // BMP files, converted to PNG by scripts/test.sh
 
@@ -158,6 +164,8 @@ struct SessionOptions {
     // Files of the game's configuration folder, written before the start.
     std::optional<std::string> engineConfig;  // UTEngine.ini
     std::optional<std::string> engineBackup;  // UTEngine.ini.bak
+    // The Tarvelo.exe to start; the one beside ui_tests.exe unless given.
+    std::optional<fs::path> exe;
 };
 
 // A temporary folder with Tarvelo.exe and the fake explorer.exe ("App"), a

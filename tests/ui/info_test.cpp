@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <functional>
-#include <regex>
 #include <string>
 
 #include "app/control_ids.h"
+#include "tests/ui/expected.h"
 
 using namespace ui;
 
@@ -80,27 +80,17 @@ std::size_t Count(const std::string& text, const std::string& part)
 
 void CheckAboutText(const std::string& text)
 {
-    const std::string windows =
-        MachineRegistryText("ProductName") + " (version " + MachineRegistryText("CurrentVersion") + ")";
-    const std::string fixed =
-        "Version 0.2.0.35 - October 2007\n\r"
-        "Author: Brannoc && Kessaly\n\r"
-        "e-mail: tarvelo@example.org\n\r"
-        "\n\r" +
-        windows + "\n\r";
+    const std::string fixed = AboutTextBeforeMemory();
     REQUIRE(text.substr(0, fixed.size()) == fixed);
 
-    std::smatch memory;
-    const std::string last = text.substr(fixed.size());
-    REQUIRE(std::regex_match(last, memory, std::regex("Memory: ([0-9]+) MB / ([0-9]+) MB")));
+    const std::optional<MemoryFigures> memory = ParseMemoryLine(text.substr(fixed.size()));
+    REQUIRE(memory);
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
     REQUIRE(GlobalMemoryStatusEx(&status));
-    const unsigned long long used = std::stoull(memory[1]);
-    const unsigned long long total = std::stoull(memory[2]);
-    CHECK(total == Megabytes(status.ullTotalPhys));
-    CHECK(used <= total);
-    CHECK(used > 0);
+    CHECK(memory->total == Megabytes(status.ullTotalPhys));
+    CHECK(memory->used <= memory->total);
+    CHECK(memory->used > 0);
 }
 
 }  // namespace
@@ -108,8 +98,7 @@ void CheckAboutText(const std::string& text)
 TEST_CASE("Result starts Explorer on the statistics folder in the Documents folder, once per click")
 {
     Session s;
-    const std::string expected = "/e,\"" + ToCp1252(s.DocumentsFolder().wstring()) +
-                                 "\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Stats\\\"";
+    const std::string expected = StatsFolderParameters(s.DocumentsFolder());
     REQUIRE(expected.find(' ') != std::string::npos);  // the Documents path holds a space
     Click(s.Control(IdSpeedButton2));
     REQUIRE(WaitUntil([&] { return s.ExplorerLaunches().size() == 1; }));

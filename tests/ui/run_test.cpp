@@ -12,36 +12,14 @@
 #include <vector>
 
 #include "app/control_ids.h"
+#include "tests/ui/expected.h"
 
 using namespace ui;
 
 namespace {
 
-const std::string BotMatchDefaults1024 =
-    "DM-HeatRay?numplay=12?timelimit=5?automatedperftesting=1 -seconds=60 -ResX=1024 -ResY=768"
-    " -unattended -novsync -nosound -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup";
-
 const std::string Question =
     "Die gew\xE4hlte Aufl\xF6sung wird nicht unterst\xFCtzt. Wollen Sie trotzdem fortfahren?";
-
-// A configuration with blank lines, comments and spaces around "=", which a
-// rewrite of the whole file would lose.
-const std::string EngineConfig =
-    "; engine\r\n"
-    "[Engine.GameEngine]\r\n"
-    "bSmoothFrameRate=False\r\n"
-    "MaxSmoothedFrameRate = 62\r\n"
-    "\r\n"
-    "[Core.System]\r\n"
-    "Paths=..\\Engine\\Content\r\n";
-const std::string EngineConfigPatched =
-    "; engine\r\n"
-    "[Engine.GameEngine]\r\n"
-    "bSmoothFrameRate=True\r\n"
-    "MaxSmoothedFrameRate = 62\r\n"
-    "\r\n"
-    "[Core.System]\r\n"
-    "Paths=..\\Engine\\Content\r\n";
 
 std::string Windows(const fs::path& path) { return ToCp1252(path.wstring()); }
 

@@ -1,6 +1,14 @@
 // Kills in the middle of a Run: whatever moment Tarvelo dies at, the next
 // start and close must give the user's configuration back byte for byte.
 //
+// The risky moments are short: the backup copy and the entry write, while
+// the temporary file "UTEngine.ini.tarvelo-tmp" exists (it exists for the
+// copy, is renamed to the backup, and exists again for the write). Kills at
+// random moments of a Run seldom land there, so every other trial watches
+// the folder and kills at a random moment within the copy or the write;
+// the rest kill at random moments from the click until a little after the
+// game has started.
+//
 // TARVELO_SOAK_TRIALS sets the number of kills (scripts/soak.sh: 500 by
 // default); without it the test suite runs a short version.
 
@@ -15,6 +23,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/control_ids.h"
 
@@ -46,19 +55,59 @@ std::string LargeConfig()
 }
 
 using Clock = std::chrono::steady_clock;
+using Micros = std::chrono::microseconds;
 
-// A Run with no kill: how long from the click until the game has started.
-Clock::duration TimeOneRun(const std::string& config)
+SessionOptions SoakSession(const std::string& config)
 {
-    Session s({.gameInWorkingFolder = true, .engineConfig = config, .engineBackup = std::nullopt});
+    return {.gameInWorkingFolder = true, .engineConfig = config, .engineBackup = std::nullopt, .exe = std::nullopt};
+}
+
+fs::path TempFile(const Session& s) { return s.ConfigFolder() / "UTEngine.ini.tarvelo-tmp"; }
+
+// Polls the temporary file as fast as it can until it has appeared for the
+// given time (1: the backup copy, 2: the write) or the timeout has passed;
+// true when it did.
+bool WaitForAppearance(const fs::path& temp, int appearance, Millis timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    int seen = 0;
+    bool before = false;
+    while (Clock::now() < deadline) {
+        const bool now = fs::exists(temp);
+        if (now && !before && ++seen == appearance) return true;
+        before = now;
+    }
+    return false;
+}
+
+// One Run with no kill, watched: how long from the click until the game has
+// started, and how long the temporary file lived each time it appeared.
+struct RunTimes {
+    Clock::duration run{};
+    std::vector<Clock::duration> tempLives;
+};
+
+RunTimes TimeOneRun(const std::string& config)
+{
+    Session s(SoakSession(config));
+    const fs::path temp = TempFile(s);
+    RunTimes times;
     const auto start = Clock::now();
     Click(s.Control(IdSpeedButton1));
-    REQUIRE(WaitUntil([&] { return !s.GameLaunches().empty(); }));
-    const auto took = Clock::now() - start;
+    bool existed = false;
+    Clock::time_point appeared = start;
+    while (s.GameLaunches().empty() && Clock::now() - start < StepTimeout) {
+        const bool exists = fs::exists(temp);
+        if (exists && !existed) appeared = Clock::now();
+        if (!exists && existed) times.tempLives.push_back(Clock::now() - appeared);
+        existed = exists;
+    }
+    REQUIRE(!s.GameLaunches().empty());
+    times.run = Clock::now() - start;
     PostMessageA(s.Main(), WM_CLOSE, 0, 0);
     REQUIRE(s.WaitForExit() == DWORD{0});
     REQUIRE(ReadBytes(s.EngineConfig()) == config);
-    return took;
+    return times;
 }
 
 }  // namespace
@@ -69,25 +118,46 @@ TEST_SUITE("soak")
     {
         const std::string config = LargeConfig();
         Clock::duration runTime{};
+        // The temporary file's lives in the watched Runs: the copy's, then the write's.
+        std::vector<Clock::duration> lives[2];
         for (int i = 0; i < 3; ++i) {
-            runTime = std::max(runTime, TimeOneRun(config));
+            const RunTimes times = TimeOneRun(config);
+            runTime = std::max(runTime, times.run);
+            for (std::size_t j = 0; j < std::min<std::size_t>(2, times.tempLives.size()); ++j) {
+                lives[j].push_back(times.tempLives[j]);
+            }
         }
         // A little past the end of the Run, so that late kills are covered too.
-        const auto window = std::chrono::duration_cast<std::chrono::microseconds>(runTime) * 11 / 10;
+        const auto window = std::chrono::duration_cast<Micros>(runTime) * 11 / 10;
+        // Aimed kills wait up to the longest life seen: the kill itself takes a moment too.
+        Micros life[2];
+        for (int j = 0; j < 2; ++j) {
+            const auto longest = lives[j].empty() ? Clock::duration{} : *std::max_element(lives[j].begin(), lives[j].end());
+            life[j] = std::max(Micros(1), std::chrono::duration_cast<Micros>(longest));
+        }
 
         std::mt19937 random(20071016);
-        std::uniform_int_distribution<long long> delay(0, window.count());
+        std::uniform_int_distribution<long long> anyMoment(0, window.count());
         const int trials = TrialCount();
+        int aimed = 0;
         int insideWrite = 0;
         int afterLaunch = 0;
         int lost = 0;
         std::string firstLoss;
         for (int trial = 0; trial < trials; ++trial) {
-            Session s({.gameInWorkingFolder = true, .engineConfig = config, .engineBackup = std::nullopt});
-            const fs::path temp = s.ConfigFolder() / "UTEngine.ini.tarvelo-tmp";
+            Session s(SoakSession(config));
+            const fs::path temp = TempFile(s);
 
             Click(s.Control(IdSpeedButton1));
-            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+            if (trial % 2 == 1) {
+                ++aimed;
+                const int appearance = 1 + static_cast<int>(random() % 2);
+                const Micros span = life[appearance - 1];
+                const Micros offset(std::uniform_int_distribution<long long>(0, span.count())(random));
+                if (WaitForAppearance(temp, appearance, StepTimeout)) std::this_thread::sleep_for(offset);
+            } else {
+                std::this_thread::sleep_for(Micros(anyMoment(random)));
+            }
             s.Kill();
             insideWrite += fs::exists(temp) ? 1 : 0;
             afterLaunch += s.GameLaunches().empty() ? 0 : 1;
@@ -107,10 +177,12 @@ TEST_SUITE("soak")
                 }
             }
         }
-        std::printf("soak: %d trials (kills within %lld ms of the click), %d kills inside the write "
-                    "(temporary file existed), %d after the game started, %d lost or changed the "
-                    "configuration\n",
-                    trials, static_cast<long long>(window.count() / 1000), insideWrite, afterLaunch, lost);
+        std::printf("soak: %d trials, %d of them aimed at the backup copy or the write (temporary file lives of "
+                    "%lld and %lld us), the others at random within %lld ms of the click; %d kills inside the copy "
+                    "or the write (%.0f %%), %d after the game started; %d lost or changed the configuration\n",
+                    trials, aimed, static_cast<long long>(life[0].count()), static_cast<long long>(life[1].count()),
+                    static_cast<long long>(window.count() / 1000), insideWrite, 100.0 * insideWrite / trials,
+                    afterLaunch, lost);
         std::fflush(stdout);
         CHECK_MESSAGE(lost == 0, firstLoss);
     }

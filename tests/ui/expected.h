@@ -1,0 +1,51 @@
+#pragma once
+// What several UI test files expect to see: the default Run's parameters on
+// a 1024x768 screen, an engine configuration before and after a Run, and the
+// About text.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace ui {
+
+inline const std::string BotMatchDefaults1024 =
+    "DM-HeatRay?numplay=12?timelimit=5?automatedperftesting=1 -seconds=60 -ResX=1024 -ResY=768"
+    " -unattended -novsync -nosound -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup";
+
+// A configuration with blank lines, comments and spaces around "=", which a
+// rewrite of the whole file would lose.
+inline const std::string EngineConfig =
+    "; engine\r\n"
+    "[Engine.GameEngine]\r\n"
+    "bSmoothFrameRate=False\r\n"
+    "MaxSmoothedFrameRate = 62\r\n"
+    "\r\n"
+    "[Core.System]\r\n"
+    "Paths=..\\Engine\\Content\r\n";
+inline const std::string EngineConfigPatched =
+    "; engine\r\n"
+    "[Engine.GameEngine]\r\n"
+    "bSmoothFrameRate=True\r\n"
+    "MaxSmoothedFrameRate = 62\r\n"
+    "\r\n"
+    "[Core.System]\r\n"
+    "Paths=..\\Engine\\Content\r\n";
+
+// What Result starts Explorer with: the statistics folder below the
+// Documents folder.
+std::string StatsFolderParameters(const std::filesystem::path& documents);
+
+// The About text's lines before the memory line, with the Windows product
+// name and version this prefix's registry holds.
+std::string AboutTextBeforeMemory();
+
+struct MemoryFigures {
+    unsigned long long used = 0;  // MB
+    unsigned long long total = 0;
+};
+// The figures of the About text's last line, "Memory: U MB / T MB"; nothing
+// when the text is not that line.
+std::optional<MemoryFigures> ParseMemoryLine(const std::string& line);
+
+}  // namespace ui
