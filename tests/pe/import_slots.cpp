@@ -168,47 +168,46 @@ struct Slot {
 
 using Slots = std::map<std::uint64_t, Slot>;  // by RVA
 
+// The slots beside one table of lookup entries, up to the table's
+// terminator: the entries name what each slot imports.
+void AddSlots(const Image& image, Slots& slots, std::uint64_t lookups, std::uint64_t first, bool terminatorIsSlot)
+{
+    const unsigned ptr = image.PointerSize();
+    for (std::size_t i = 0; i < MaxEntries; ++i) {
+        const std::uint64_t entry = image.Pointer(lookups + i * ptr);
+        if (entry == 0 && !terminatorIsSlot) return;
+        Slot& slot = slots[first + i * ptr];
+        slot.value = image.Pointer(first + i * ptr);
+        if (entry == 0) return;
+        slot.name = image.ImportName(entry);
+    }
+}
+
 void AddImportDirectory(const Image& image, Slots& slots)
 {
     const DataDirectory directory = image.Directory(ImportDirectory);
-    if (directory.address == 0) return;
-    const unsigned ptr = image.PointerSize();
-    for (std::size_t d = 0; d < MaxDescriptors; ++d) {
+    for (std::size_t d = 0; directory.address != 0 && d < MaxDescriptors; ++d) {
         const std::uint64_t at = directory.address + d * 20;
-        const std::uint64_t lookup = image.Require(at, 4);
+        const std::uint64_t lookups = image.Require(at, 4);
         const std::uint64_t name = image.Require(at + 12, 4);
         const std::uint64_t first = image.Require(at + 16, 4);
-        if (lookup == 0 && name == 0 && first == 0) return;
+        if (lookups == 0 && name == 0 && first == 0) return;
         // Without a lookup table the slots themselves say what is imported.
-        const std::uint64_t names = lookup != 0 ? lookup : first;
-        for (std::size_t i = 0; i < MaxEntries; ++i) {
-            const std::uint64_t entry = image.Pointer(names + i * ptr);
-            Slot& slot = slots[first + i * ptr];
-            slot.value = image.Pointer(first + i * ptr);
-            if (entry == 0) break;  // the terminator is a slot too
-            slot.name = image.ImportName(entry);
-        }
+        // The loader stops at the terminator, but code could still read it.
+        AddSlots(image, slots, lookups != 0 ? lookups : first, first, true);
     }
 }
 
 void AddDelayImportDirectory(const Image& image, Slots& slots)
 {
     const DataDirectory directory = image.Directory(DelayImportDirectory);
-    if (directory.address == 0) return;
-    const unsigned ptr = image.PointerSize();
-    for (std::size_t d = 0; d < MaxDescriptors; ++d) {
-        const std::uint64_t at = directory.address + d * 32;
+    for (std::size_t d = 0; directory.address != 0 && d < MaxDescriptors; ++d) {
         // The RVA form, which every current linker writes.
-        const std::uint64_t addresses = image.Require(at + 12, 4);
-        const std::uint64_t names = image.Require(at + 16, 4);
-        if (addresses == 0 && names == 0) return;
-        for (std::size_t i = 0; i < MaxEntries; ++i) {
-            const std::uint64_t entry = image.Pointer(names + i * ptr);
-            if (entry == 0) break;
-            Slot& slot = slots[addresses + i * ptr];
-            slot.value = image.Pointer(addresses + i * ptr);
-            slot.name = image.ImportName(entry);
-        }
+        const std::uint64_t at = directory.address + d * 32;
+        const std::uint64_t first = image.Require(at + 12, 4);
+        const std::uint64_t lookups = image.Require(at + 16, 4);
+        if (first == 0 && lookups == 0) return;
+        AddSlots(image, slots, lookups, first, false);
     }
 }
 
