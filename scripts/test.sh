@@ -160,10 +160,9 @@ done
 # Xvfb stay native. An emulated 32-bit Wine process needs about a minute to
 # start, and the emulated product answers slowly: every wait of the harness
 # may take 30 times as long.
-product_arch="$(pe_architecture "$PRODUCT")"
-product_summary=("i686 product: $PRODUCT (${product_arch:-not a PE file})")
+product_summary=("i686 product: $PRODUCT ($(pe_architecture "$PRODUCT"))")
 if [ "$WINE32_MODE" = none ]; then
-  product_summary+=("  not run: $WINE32_WHY")
+  product_summary[0]+=" not run: $WINE32_WHY"
 else
   if [ "$WINE32_MODE" = emulated ]; then
     how="under 32-bit Wine emulated by qemu-user (binfmt_misc entry $WINE32_VIA)"
@@ -174,15 +173,16 @@ else
     scale=1
     limit=180
   fi
+  product_summary[0]+=" $how:"
   if start_screen "$MAIN_SCREEN"; then
     started=$SECONDS
-    run_doctest "product: $PRODUCT ($product_arch) $how, driven by $BUILD/win64/ui_tests.exe" "$limit" \
+    run_doctest "product: $PRODUCT $how, driven by $BUILD/win64/ui_tests.exe" "$limit" \
       env TARVELO_UI_TIME_SCALE="$scale" "$WINE64" "$BUILD/win64/ui_tests.exe" -ts=product
-    product_summary+=("  smoke test (ui_tests suite \"product\") $how: $last_passed passed, $last_failed failed in $((SECONDS - started)) s")
+    product_summary+=("  smoke test (ui_tests suite \"product\"): $last_passed passed, $last_failed failed in $((SECONDS - started)) s")
     if [ "$WIN" != "$BUILD/win" ]; then
       started=$SECONDS
       run_doctest "win32_tests (i686) $how" "$limit" "$WINE64" "$BUILD/win/win32_tests.exe"
-      product_summary+=("  $BUILD/win/win32_tests.exe (i686) $how: $last_passed passed, $last_failed failed in $((SECONDS - started)) s")
+      product_summary+=("  $BUILD/win/win32_tests.exe: $last_passed passed, $last_failed failed in $((SECONDS - started)) s")
     fi
   else
     echo "!! Wine on a $MAIN_SCREEN display did not start"
