@@ -71,8 +71,13 @@ wine32_detect() {
   local error
   if error="$("$WINE32_LOADER" --version 2>&1 >/dev/null)"; then
     if [ -n "$WINE32_VIA" ]; then WINE32_MODE=emulated; else WINE32_MODE=native; fi
-  elif [ -n "$WINE32_VIA" ]; then
-    WINE32_WHY="the binfmt_misc entry $WINE32_VIA takes 32-bit programs but does not start Wine's (${error:-no message}); it is left alone"
+    return 0
+  fi
+  # The gist of the shell's message: "... cannot execute binary file: Exec format error".
+  error="$(tail -n 1 <<<"$error")"
+  error="${error##*: }"
+  if [ -n "$WINE32_VIA" ]; then
+    WINE32_WHY="the binfmt_misc entry $WINE32_VIA takes 32-bit programs but cannot start the 32-bit Wine loader (${error:-no message}); it is left alone"
   else
     WINE32_WHY="this kernel cannot run 32-bit programs (${error:-no message})"
   fi
