@@ -9,6 +9,7 @@
 
 #include "core/mnemonic.h"
 #include "win32/com_ptr.h"
+#include "win32/controls/control.h"
 #include "win32/proc_address.h"
 
 namespace win32 {
@@ -43,13 +44,6 @@ const Oleacc& LoadOleacc()
 }
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
-
-std::string TextOf(HWND window)
-{
-    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 
 // A text for the caller, converted from the program's code page; S_FALSE and
 // no text when it is empty, as Active Accessibility expects.
@@ -273,8 +267,8 @@ public:
         }
         return Safely([&] {
             const std::string text = !description_.name.empty() ? description_.name
-                                     : description_.label      ? TextOf(description_.label)
-                                                               : TextOf(window_);
+                                     : description_.label      ? WindowText(description_.label)
+                                                               : WindowText(window_);
             return GiveText(WithoutMnemonicMarkers(text), name);
         });
     }
@@ -289,7 +283,7 @@ public:
         if (!IsSelf(child) || !HasTextValue()) {
             return StandardAccessible::get_accValue(child, value);
         }
-        return Safely([&] { return GiveText(TextOf(window_), value); });
+        return Safely([&] { return GiveText(WindowText(window_), value); });
     }
 
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override

@@ -7,12 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
-#include "tests/support/file_bytes.h"
-
 #include "app/control_ids.h"
+#include "tests/support/file_bytes.h"
 
 namespace ui {
 
