@@ -2,10 +2,14 @@
 
 #include <oleacc.h>
 
+#include <utility>
+#include <vector>
+
 #include "app/control_ids.h"
 #include "app/layout.h"
 #include "core/mnemonic.h"
 #include "win32/accessible.h"
+#include "win32/error_report.h"
 
 namespace {
 
@@ -36,28 +40,36 @@ constexpr Described Controls[] = {
     {IdLbAbout, ROLE_SYSTEM_STATICTEXT, 0},
 };
 
-struct FindById {
-    int id;
-    HWND found;
-};
+// The form's controls by id, gathered in one walk of the window tree: a walk
+// costs a trip to the window system per window that has children, and every
+// control would otherwise need one of its own.
+class ControlsById {
+public:
+    explicit ControlsById(HWND form) { EnumChildWindows(form, &Add, reinterpret_cast<LPARAM>(this)); }
 
-BOOL CALLBACK MatchId(HWND window, LPARAM param)
-{
-    auto* search = reinterpret_cast<FindById*>(param);
-    if (GetDlgCtrlID(window) != search->id) {
-        return TRUE;
+    // The first window in the walk with that id, as GetDlgItem would give
+    // among siblings; nullptr when there is none.
+    HWND Find(int id) const
+    {
+        for (const auto& [windowId, window] : windows_) {
+            if (windowId == id) {
+                return window;
+            }
+        }
+        return nullptr;
     }
-    search->found = window;
-    return FALSE;
-}
 
-// Controls sit on the pages, at any depth below the form.
-HWND Find(HWND form, int id)
-{
-    FindById search{id, nullptr};
-    EnumChildWindows(form, &MatchId, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
+private:
+    static BOOL CALLBACK Add(HWND window, LPARAM self)
+    {
+        return win32::CallbackBoundary(window, FALSE, [&] {
+            reinterpret_cast<ControlsById*>(self)->windows_.emplace_back(GetDlgCtrlID(window), window);
+            return TRUE;
+        });
+    }
+
+    std::vector<std::pair<int, HWND>> windows_;
+};
 
 // The Alt letter of a button works while its page is shown, unless a page
 // caption has the same letter: the pages' letters come first.
@@ -78,15 +90,16 @@ std::string ButtonShortcut(HWND button)
 
 void DescribeControlsForScreenReaders(HWND form)
 {
+    const ControlsById controls(form);
     for (const Described& control : Controls) {
-        const HWND window = Find(form, control.id);
+        const HWND window = controls.Find(control.id);
         if (window == nullptr) {
             continue;
         }
         win32::AccessibleDescription description;
         description.role = control.role;
         if (control.label != 0) {
-            description.label = Find(form, control.label);
+            description.label = controls.Find(control.label);
         }
         if (control.role == ROLE_SYSTEM_PUSHBUTTON) {
             description.shortcut = ButtonShortcut(window);
@@ -104,14 +117,14 @@ void DescribeControlsForScreenReaders(HWND form)
     // A page reads as its tab's caption, so that what has the focus is
     // announced with the page it is on.
     for (int i = 0; i < PageCount; ++i) {
-        if (const HWND page = Find(form, IdPage0 + i)) {
+        if (const HWND page = controls.Find(IdPage0 + i)) {
             win32::AccessibleDescription description;
             description.role = ROLE_SYSTEM_PROPERTYPAGE;
             description.name = PageCaptions[i];
             win32::DescribeForScreenReaders(page, description);
         }
     }
-    if (const HWND tabs = Find(form, IdTabbedNotebook1)) {
+    if (const HWND tabs = controls.Find(IdTabbedNotebook1)) {
         win32::DescribeTabsForScreenReaders(tabs);
     }
 }
