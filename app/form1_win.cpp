@@ -121,6 +121,7 @@ void TForm1::CreateControls()
 {
     const HWND form = hwnd();
     const auto at = [this](const LayoutRect& r) { return Scaled(r, dpi_); };
+    const HFONT font = ScaledFont();
     Panel1.Create({form, IdPanel1, at(layout::Panel1)});
     Image1.Create({Panel1.hwnd(), IdImage1, at(layout::Image1)});
 
@@ -131,35 +132,43 @@ void TForm1::CreateControls()
     // Each label comes just before the control it names, so that screen
     // readers and the Tab order see them in that order.
     const HWND page0 = TabbedNotebook1.Page(0);
-    lbLevel.Create({page0, IdLbLevel, at(layout::lbLevel)}, "Level");
+    lbLevel.Create({page0, IdLbLevel, at(layout::lbLevel)}, "Level", font);
     ComboBox1.Create({page0, IdComboBox1, at(layout::ComboBox1)}, LevelItems, DefaultLevelIndex, dpi_);
     SpeedButton1.Create({page0, IdSpeedButton1, at(layout::SpeedButton1)}, "&Run");
     SpeedButton2.Create({page0, IdSpeedButton2, at(layout::SpeedButton2)}, "Re&sult");
     SpeedButton3.Create({page0, IdSpeedButton3, at(layout::SpeedButton3)}, "&Exit");
 
     const HWND page1 = TabbedNotebook1.Page(1);
-    Label1.Create({page1, IdLabel1, at(layout::Label1)}, "Bots");
+    Label1.Create({page1, IdLabel1, at(layout::Label1)}, "Bots", font);
     seBots.Create({page1, IdSeBots, at(layout::seBots)}, 12, 0, 0, 0);
-    Label2.Create({page1, IdLabel2, at(layout::Label2)}, "Time in sec");
+    Label2.Create({page1, IdLabel2, at(layout::Label2)}, "Time in sec", font);
     seTime.Create({page1, IdSeTime, at(layout::seTime)}, 60, 0, 200, 3);
 
     const HWND page2 = TabbedNotebook1.Page(2);
-    LbAufloesung.Create({page2, IdLbAufloesung, at(layout::LbAufloesung)}, "Resolution");
+    LbAufloesung.Create({page2, IdLbAufloesung, at(layout::LbAufloesung)}, "Resolution", font);
     ComboBox2.Create({page2, IdComboBox2, at(layout::ComboBox2)}, ResolutionItems, FallbackResolutionIndex,
                      dpi_);
-    Label3.Create({page2, IdLabel3, at(layout::Label3)}, "Sound");
+    Label3.Create({page2, IdLabel3, at(layout::Label3)}, "Sound", font);
     cbSound.Create({page2, IdCbSound, at(layout::cbSound)});
 
-    lbAbout.Create({TabbedNotebook1.Page(AboutPage), IdLbAbout, at(layout::lbAbout)}, "");
+    lbAbout.Create({TabbedNotebook1.Page(AboutPage), IdLbAbout, at(layout::lbAbout)}, "", font);
     ShowPage(0);
+}
+
+HFONT TForm1::ScaledFont()
+{
+    if (!font_ || fontDpi_ != dpi_) {
+        font_.reset(CreateFontA(win32::Scale(layout::FontHeight, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                                FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma"));
+        fontDpi_ = dpi_;
+    }
+    return font_.get();
 }
 
 void TForm1::ApplyFont()
 {
-    font_.reset(CreateFontA(win32::Scale(layout::FontHeight, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                            FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma"));
-    win32::SetFontOfTree(hwnd(), font_.get());
+    win32::SetFontOfTree(hwnd(), ScaledFont());
 }
 
 void TForm1::Layout(UINT dpi)

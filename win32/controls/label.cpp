@@ -20,19 +20,20 @@ HDC MeasuringDC()
 
 }  // namespace
 
-void Label::Create(const ControlPlace& place, const char* caption)
+void Label::Create(const ControlPlace& place, const char* caption, HFONT font)
 {
-    Window::Create(0, TARVELO_LABEL_CLASS, caption, WS_CHILD | WS_VISIBLE, place.bounds,
-                   place.parent, place.id);
+    font_ = font;
+    const SIZE size = TextSize(caption);
+    const RECT bounds{place.bounds.left, place.bounds.top, place.bounds.left + size.cx, place.bounds.top + size.cy};
+    Window::Create(0, TARVELO_LABEL_CLASS, caption, WS_CHILD | WS_VISIBLE, bounds, place.parent, place.id);
 }
 
 std::string Label::Text() const { return WindowText(hwnd()); }
 
 void Label::SetText(const std::string& text) { SetWindowTextA(hwnd(), text.c_str()); }
 
-void Label::AutoSize()
+SIZE Label::TextSize(const std::string& caption) const
 {
-    const std::string caption = Text();
     const std::string text = caption.empty() ? std::string(1, ' ') : caption;  // an empty label keeps the size of one blank
     const HDC dc = MeasuringDC();
     SelectGuard font(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
@@ -46,11 +47,16 @@ void Label::AutoSize()
                   DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | DT_LEFT);
         width = std::max(width, static_cast<int>(rect.right));
     }
-    const int height = static_cast<int>(lines.size()) * metrics.tmHeight;
+    return {width, static_cast<int>(lines.size()) * metrics.tmHeight};
+}
+
+void Label::AutoSize()
+{
+    const SIZE size = TextSize(Text());
     RECT now{};
     GetWindowRect(hwnd(), &now);
-    if (now.right - now.left != width || now.bottom - now.top != height) {
-        SetWindowPos(hwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (now.right - now.left != size.cx || now.bottom - now.top != size.cy) {
+        SetWindowPos(hwnd(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -64,8 +70,11 @@ LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     }
     case WM_SETFONT:
-        font_ = reinterpret_cast<HFONT>(wParam);
-        AutoSize();
+        // The font it was made with needs no measuring again.
+        if (font_ != reinterpret_cast<HFONT>(wParam)) {
+            font_ = reinterpret_cast<HFONT>(wParam);
+            AutoSize();
+        }
         if (LOWORD(lParam)) {
             InvalidateRect(hwnd(), nullptr, TRUE);
         }

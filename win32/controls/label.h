@@ -13,7 +13,9 @@ namespace win32 {
 // CR, LF, CR LF or LF CR) and shows "&&" as "&".
 class Label : public Window {
 public:
-    void Create(const ControlPlace& place, const char* caption);
+    // Made at the size its caption takes in font, so that nothing moves it
+    // when the font is then set.
+    void Create(const ControlPlace& place, const char* caption, HFONT font);
     std::string Text() const;
     void SetText(const std::string& text);
 
@@ -22,6 +24,7 @@ protected:
 
 private:
     void AutoSize();
+    SIZE TextSize(const std::string& caption) const;
     HFONT font_ = nullptr;
 };
 
