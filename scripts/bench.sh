@@ -7,6 +7,10 @@
 #    CreateProcess to the main window being visible, the working set once
 #    shown and the exe size. Targets: start-up at most 1.25 x, working set at
 #    most 1.2 x.
+#    Then the floor (bench/floor.cpp): Tarvelo's window made of standard
+#    controls and nothing of its own, against the same minimal program and
+#    against Tarvelo; no target, it shows how much of the start-up is the
+#    window's under this Wine and how much is Tarvelo's own.
 # 2. Run and About against a minimal program that makes only their OS calls
 #    (bench/bare.cpp): a click on Run until the game's process runs (a fake
 #    UT3Demo.exe, bench/fake_game.cpp, started by ShellExecuteA in both), and
@@ -32,7 +36,7 @@ source scripts/wine-env.sh
 FLAVOUR="$(wine_build_flavour)"
 WIN="$BUILD/$FLAVOUR"
 PRODUCT="$BUILD/win/Tarvelo.exe"
-for f in "$WIN/Tarvelo.exe" "$WIN/bench/minimal.exe" "$WIN/bench/bare.exe" \
+for f in "$WIN/Tarvelo.exe" "$WIN/bench/minimal.exe" "$WIN/bench/floor.exe" "$WIN/bench/bare.exe" \
   "$WIN/bench/game/UT3Demo.exe" "$WIN/bench/measure.exe"; do
   if [ ! -f "$f" ]; then
     echo "$f is not built; run 'make build' first" >&2
@@ -73,6 +77,18 @@ echo
   --subject Tarvelo "$(winpath "$WIN/Tarvelo.exe")" TForm1 \
   --baseline minimal "$(winpath "$WIN/bench/minimal.exe")" BenchMinimal
 status=$?
+
+echo
+echo "The floor: $WIN/bench/floor.exe, Tarvelo's window of standard controls with nothing of its own (no target)"
+echo
+floor_ratio() {  # $1 = subject name, $2 exe, $3 class, $4 baseline name, $5 exe, $6 class
+  "$WINE" "$WIN/bench/measure.exe" --runs "$RUNS" \
+    --subject "$1" "$(winpath "$2")" "$3" --baseline "$4" "$(winpath "$5")" "$6" |
+    grep -E '^(program|[a-zA-Z]+ +[0-9]|ratio)'
+}
+floor_ratio floor "$WIN/bench/floor.exe" BenchFloor minimal "$WIN/bench/minimal.exe" BenchMinimal || status=1
+echo
+floor_ratio Tarvelo "$WIN/Tarvelo.exe" TForm1 floor "$WIN/bench/floor.exe" BenchFloor || status=1
 
 echo
 echo "Run and About: $WIN/Tarvelo.exe against bench/bare.exe"
