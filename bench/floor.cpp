@@ -12,6 +12,9 @@
 
 #include <commctrl.h>
 
+#include "app/layout.h"
+#include "app/lists.h"
+
 namespace {
 
 constexpr char ClassName[] = "BenchFloor";
@@ -28,29 +31,31 @@ LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 HFONT Font = nullptr;
 
-HWND Child(HWND parent, const char* cls, const char* text, DWORD style, int x, int y, int w, int h,
-           DWORD exStyle = 0)
+HWND Child(HWND parent, const char* cls, const char* text, DWORD style, const LayoutRect& r, DWORD exStyle = 0)
 {
-    const HWND hwnd = CreateWindowExA(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                                      nullptr, GetModuleHandleA(nullptr), nullptr);
+    const HWND hwnd = CreateWindowExA(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.width,
+                                      r.height, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
     SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
     return hwnd;
 }
 
-void Combo(HWND page, int x, int y, const char* const* items, int count, int selected)
+template <typename Items>
+void Combo(HWND page, const LayoutRect& r, const Items& items, int selected)
 {
+    // Made at the dropped-down height, the closed box's and eight rows.
     const HWND combo = Child(page, WC_COMBOBOXA, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                             x, y, 145, 127);
-    for (int i = 0; i < count; ++i) {
-        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i]));
+                             {r.left, r.top, r.width, r.height + 8 * 13 + 2});
+    for (const char* item : items) {
+        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
     }
     SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
-void NumberField(HWND page, int x, int y, int value)
+void NumberField(HWND page, const LayoutRect& r, int value)
 {
-    const HWND edit = Child(page, WC_EDITA, "", WS_TABSTOP | ES_AUTOHSCROLL, x, y, 49, 21, WS_EX_CLIENTEDGE);
-    const HWND updown = Child(page, UPDOWN_CLASSA, "", UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS, 0, 0, 0, 0);
+    const HWND edit = Child(page, WC_EDITA, "", WS_TABSTOP | ES_AUTOHSCROLL, r, WS_EX_CLIENTEDGE);
+    const HWND updown =
+        Child(page, UPDOWN_CLASSA, "", UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS, {0, 0, 0, 0});
     SendMessageA(updown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
     SendMessageA(updown, UDM_SETRANGE32, static_cast<WPARAM>(-1000), 1000);
     SendMessageA(updown, UDM_SETPOS32, 0, value);
@@ -77,59 +82,62 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     CreateWindowExA(WS_EX_TOOLWINDOW, ClassName, "Floor", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance,
                     nullptr);
-    const HWND main = CreateWindowExA(WS_EX_LAYERED | WS_EX_CONTROLPARENT, ClassName, "Floor",
-                                      WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN, 0, 0, 341, 374, nullptr,
+    constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+    constexpr DWORD exStyle = WS_EX_LAYERED | WS_EX_CONTROLPARENT;
+    RECT frame{0, 0, layout::ClientWidth, layout::ClientHeight};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    const HWND main = CreateWindowExA(exStyle, ClassName, "Floor", style, 0, 0, frame.right - frame.left,
+                                      frame.bottom - frame.top, nullptr,
                                       nullptr, instance, nullptr);
     if (!main) {
         return 1;
     }
     SetLayeredWindowAttributes(main, 0, 0, LWA_ALPHA);
-    Font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+    Font = CreateFontA(layout::FontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
 
-    const HWND panel = Child(main, WC_STATICA, "", SS_ETCHEDFRAME, 0, 0, 333, 169);
-    const HWND picture = Child(panel, WC_STATICA, "", SS_BITMAP, 5, 5, 319, 159);
+    const HWND panel = Child(main, WC_STATICA, "", SS_ETCHEDFRAME, layout::Panel1);
+    const HWND picture = Child(panel, WC_STATICA, "", SS_BITMAP, layout::Image1);
     BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 319, -159, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), layout::Image1.width, -layout::Image1.height, 1, 32, BI_RGB,
+                      0, 0, 0, 0, 0};
     void* bits = nullptr;
     const HBITMAP banner = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banner));
 
-    HWND pages[4];
+    HWND pages[PageCount];
     for (HWND& page : pages) {
-        page = CreateWindowExA(WS_EX_CONTROLPARENT, PageClass, "", WS_CHILD | WS_CLIPSIBLINGS, 4, 193, 325, 130,
-                               main, nullptr, instance, nullptr);
+        page = CreateWindowExA(WS_EX_CONTROLPARENT, PageClass, "", WS_CHILD | WS_CLIPSIBLINGS,
+                               layout::TabbedNotebook1.left + layout::Page.left,
+                               layout::TabbedNotebook1.top + layout::Page.top, layout::Page.width,
+                               layout::Page.height, main, nullptr, instance, nullptr);
     }
     ShowWindow(pages[0], SW_SHOW);
-    const HWND tabs = Child(main, WC_TABCONTROLA, "", WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 169,
-                            333, 158);
-    const char* captions[] = {"&Global", "&Bots", "&Video", "&About"};
-    for (int i = 0; i < 4; ++i) {
+    const HWND tabs =
+        Child(main, WC_TABCONTROLA, "", WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, layout::TabbedNotebook1);
+    SendMessageA(tabs, TCM_SETPADDING, 0, MAKELPARAM(2, 3));
+    SendMessageA(tabs, TCM_SETMINTABWIDTH, 0, 10);
+    for (int i = 0; i < PageCount; ++i) {
         TCITEMA item{};
         item.mask = TCIF_TEXT;
-        item.pszText = const_cast<char*>(captions[i]);
+        item.pszText = const_cast<char*>(PageCaptions[i]);
         SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
 
-    const char* levels[] = {"DM-HeatRay_bot", "DM-HeatRay_fly", "DM-ShangriLa_bot",
-                            "DM-ShangriLa_fly", "vCTF-Suspense_bot", "vCTF-Suspense_fly"};
-    const char* resolutions[] = {"640x480",   "800x600",   "1024x768",  "1280x1024", "1280x800",
-                                 "1280x960",  "1440x900",  "1600x1200", "1680x1050", "1920x1080",
-                                 "1920x1200", "2048x1536", "2560x1600"};
-    Child(pages[0], WC_STATICA, "Level", 0, 8, 12, 28, 13);
-    Combo(pages[0], 104, 9, levels, 6, 0);
-    Child(pages[0], WC_BUTTONA, "&Run", WS_TABSTOP, 8, 94, 75, 25);
-    Child(pages[0], WC_BUTTONA, "Re&sult", WS_TABSTOP, 88, 94, 75, 25);
-    Child(pages[0], WC_BUTTONA, "&Exit", WS_TABSTOP, 240, 94, 75, 25);
-    Child(pages[1], WC_STATICA, "Bots", 0, 8, 12, 22, 13);
-    NumberField(pages[1], 104, 9, 12);
-    Child(pages[1], WC_STATICA, "Time in sec", 0, 8, 44, 60, 13);
-    NumberField(pages[1], 104, 41, 60);
-    Child(pages[2], WC_STATICA, "Resolution", 0, 8, 12, 52, 13);
-    Combo(pages[2], 104, 9, resolutions, 13, 2);
-    Child(pages[2], WC_STATICA, "Sound", 0, 8, 44, 30, 13);
-    Child(pages[2], WC_BUTTONA, "", WS_TABSTOP | BS_AUTOCHECKBOX, 104, 42, 15, 17);
-    Child(pages[3], WC_STATICA, "", 0, 8, 8, 300, 100);
+    Child(pages[0], WC_STATICA, "Level", 0, layout::lbLevel);
+    Combo(pages[0], layout::ComboBox1, LevelItems, DefaultLevelIndex);
+    Child(pages[0], WC_BUTTONA, "&Run", WS_TABSTOP, layout::SpeedButton1);
+    Child(pages[0], WC_BUTTONA, "Re&sult", WS_TABSTOP, layout::SpeedButton2);
+    Child(pages[0], WC_BUTTONA, "&Exit", WS_TABSTOP, layout::SpeedButton3);
+    Child(pages[1], WC_STATICA, "Bots", 0, layout::Label1);
+    NumberField(pages[1], layout::seBots, 12);
+    Child(pages[1], WC_STATICA, "Time in sec", 0, layout::Label2);
+    NumberField(pages[1], layout::seTime, 60);
+    Child(pages[2], WC_STATICA, "Resolution", 0, layout::LbAufloesung);
+    Combo(pages[2], layout::ComboBox2, ResolutionItems, FallbackResolutionIndex);
+    Child(pages[2], WC_STATICA, "Sound", 0, layout::Label3);
+    Child(pages[2], WC_BUTTONA, "", WS_TABSTOP | BS_AUTOCHECKBOX, layout::cbSound);
+    Child(pages[AboutPage], WC_STATICA, "", 0, layout::lbAbout);
 
     SetTimer(main, 1, 15, nullptr);
     ShowWindow(main, SW_SHOWNORMAL);
