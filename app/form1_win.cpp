@@ -133,7 +133,7 @@ void TForm1::CreateControls()
     // readers and the Tab order see them in that order.
     const HWND page0 = TabbedNotebook1.Page(0);
     lbLevel.Create({page0, IdLbLevel, at(layout::lbLevel)}, "Level", font);
-    ComboBox1.Create({page0, IdComboBox1, at(layout::ComboBox1)}, LevelItems, DefaultLevelIndex, dpi_);
+    ComboBox1.Create({page0, IdComboBox1, at(layout::ComboBox1)}, LevelItems, DefaultLevelIndex, dpi_, font);
     SpeedButton1.Create({page0, IdSpeedButton1, at(layout::SpeedButton1)}, "&Run");
     SpeedButton2.Create({page0, IdSpeedButton2, at(layout::SpeedButton2)}, "Re&sult");
     SpeedButton3.Create({page0, IdSpeedButton3, at(layout::SpeedButton3)}, "&Exit");
@@ -147,7 +147,7 @@ void TForm1::CreateControls()
     const HWND page2 = TabbedNotebook1.Page(2);
     LbAufloesung.Create({page2, IdLbAufloesung, at(layout::LbAufloesung)}, "Resolution", font);
     ComboBox2.Create({page2, IdComboBox2, at(layout::ComboBox2)}, ResolutionItems, FallbackResolutionIndex,
-                     dpi_);
+                     dpi_, font);
     Label3.Create({page2, IdLabel3, at(layout::Label3)}, "Sound", font);
     cbSound.Create({page2, IdCbSound, at(layout::cbSound)});
 

@@ -11,7 +11,11 @@ namespace {
 BOOL CALLBACK SetFontOf(HWND child, LPARAM font)
 {
     return CallbackBoundary(child, TRUE, [&] {
-        SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+        // A control given the font when it was made is left alone: setting it
+        // again would lay the control out again for nothing.
+        if (SendMessageA(child, WM_GETFONT, 0, 0) != font) {
+            SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+        }
         return TRUE;
     });
 }
