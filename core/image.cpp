@@ -124,7 +124,11 @@ Image ScaleImage(const Image& source, int width, int height)
                     const std::size_t row = static_cast<std::size_t>(tap.first) + k;
                     sum += tap.weights[k] * rows[(row * width + x) * Channels + c];
                 }
-                const auto level = static_cast<std::uint32_t>(std::clamp(std::lround(sum), 0L, 255L));
+                // Rounded half up, as lround does for sums that are never
+                // negative, without its library call per channel, which cost
+                // more than the filter itself. In double, s + 0.5 is exact.
+                const double clamped = std::clamp(sum, 0.0f, 255.0f);
+                const auto level = static_cast<std::uint32_t>(clamped + 0.5);
                 pixel |= level << (8 * c);
             }
             scaled.pixels[static_cast<std::size_t>(y) * width + x] = pixel;
