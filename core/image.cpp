@@ -1,7 +1,6 @@
 #include "core/image.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #define STBI_ONLY_JPEG
