@@ -120,38 +120,42 @@ void TForm1::CreateForm()
 void TForm1::CreateControls()
 {
     const HWND form = hwnd();
-    const auto at = [this](const LayoutRect& r) { return Scaled(r, dpi_); };
     const HFONT font = ScaledFont();
-    Panel1.Create({form, IdPanel1, at(layout::Panel1)});
-    Image1.Create({Panel1.hwnd(), IdImage1, at(layout::Image1)});
+    const auto at = [this, font](HWND parent, int id, const LayoutRect& r) {
+        return win32::ControlPlace{parent, id, Scaled(r, dpi_), font};
+    };
+    Panel1.Create(at(form, IdPanel1, layout::Panel1));
+    Image1.Create(at(Panel1.hwnd(), IdImage1, layout::Image1));
 
-    TabbedNotebook1.Create({form, IdTabbedNotebook1, at(layout::TabbedNotebook1)}, IdPage0, PageCaptions,
-                           at(layout::Page));
+    TabbedNotebook1.Create(at(form, IdTabbedNotebook1, layout::TabbedNotebook1), IdPage0, PageCaptions,
+                           Scaled(layout::Page, dpi_));
     ActiveControl = TabbedNotebook1.hwnd();
 
     // Each label comes just before the control it names, so that screen
     // readers and the Tab order see them in that order.
     const HWND page0 = TabbedNotebook1.Page(0);
-    lbLevel.Create({page0, IdLbLevel, at(layout::lbLevel)}, "Level", font);
-    ComboBox1.Create({page0, IdComboBox1, at(layout::ComboBox1)}, LevelItems, DefaultLevelIndex, dpi_, font);
-    SpeedButton1.Create({page0, IdSpeedButton1, at(layout::SpeedButton1)}, "&Run");
-    SpeedButton2.Create({page0, IdSpeedButton2, at(layout::SpeedButton2)}, "Re&sult");
-    SpeedButton3.Create({page0, IdSpeedButton3, at(layout::SpeedButton3)}, "&Exit");
+    lbLevel.Create(at(page0, IdLbLevel, layout::lbLevel), "Level");
+    ComboBox1.Create(at(page0, IdComboBox1, layout::ComboBox1), LevelItems, DefaultLevelIndex, dpi_);
+    SpeedButton1.Create(at(page0, IdSpeedButton1, layout::SpeedButton1), "&Run");
+    SpeedButton2.Create(at(page0, IdSpeedButton2, layout::SpeedButton2), "Re&sult");
+    SpeedButton3.Create(at(page0, IdSpeedButton3, layout::SpeedButton3), "&Exit");
 
     const HWND page1 = TabbedNotebook1.Page(1);
-    Label1.Create({page1, IdLabel1, at(layout::Label1)}, "Bots", font);
-    seBots.Create({page1, IdSeBots, at(layout::seBots)}, 12, 0, 0, 0);
-    Label2.Create({page1, IdLabel2, at(layout::Label2)}, "Time in sec", font);
-    seTime.Create({page1, IdSeTime, at(layout::seTime)}, 60, 0, 200, 3);
+    Label1.Create(at(page1, IdLabel1, layout::Label1), "Bots");
+    seBots.Create(at(page1, IdSeBots, layout::seBots), 12, 0, 0, 0);
+    Label2.Create(at(page1, IdLabel2, layout::Label2), "Time in sec");
+    seTime.Create(at(page1, IdSeTime, layout::seTime), 60, 0, 200, 3);
 
     const HWND page2 = TabbedNotebook1.Page(2);
-    LbAufloesung.Create({page2, IdLbAufloesung, at(layout::LbAufloesung)}, "Resolution", font);
-    ComboBox2.Create({page2, IdComboBox2, at(layout::ComboBox2)}, ResolutionItems, FallbackResolutionIndex,
-                     dpi_, font);
-    Label3.Create({page2, IdLabel3, at(layout::Label3)}, "Sound", font);
-    cbSound.Create({page2, IdCbSound, at(layout::cbSound)});
+    LbAufloesung.Create(at(page2, IdLbAufloesung, layout::LbAufloesung), "Resolution");
+    ComboBox2.Create(at(page2, IdComboBox2, layout::ComboBox2), ResolutionItems, FallbackResolutionIndex, dpi_);
+    Label3.Create(at(page2, IdLabel3, layout::Label3), "Sound");
+    cbSound.Create(at(page2, IdCbSound, layout::cbSound));
 
-    lbAbout.Create({TabbedNotebook1.Page(AboutPage), IdLbAbout, at(layout::lbAbout)}, "", font);
+    lbAbout.Create(at(TabbedNotebook1.Page(AboutPage), IdLbAbout, layout::lbAbout), "");
+    // Every control has the font now: setting it on the tree would find
+    // nothing to do.
+    appliedFont_ = font;
     ShowPage(0);
 }
 
@@ -168,7 +172,11 @@ HFONT TForm1::ScaledFont()
 
 void TForm1::ApplyFont()
 {
-    win32::SetFontOfTree(hwnd(), ScaledFont());
+    const HFONT font = ScaledFont();
+    if (font != appliedFont_) {
+        win32::SetFontOfTree(hwnd(), font);
+        appliedFont_ = font;
+    }
 }
 
 void TForm1::Layout(UINT dpi)

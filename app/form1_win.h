@@ -101,7 +101,8 @@ private:
     HWND ActiveControl = nullptr;
 
     win32::UniqueFont font_;
-    UINT fontDpi_ = 0;  // the scale font_ was made for
+    UINT fontDpi_ = 0;              // the scale font_ was made for
+    HFONT appliedFont_ = nullptr;  // the font every control has
     win32::LayeredOpacity AlphaBlendValue;  // the whole window's opacity
     UINT dpi_ = 96;
     int pageIndex_ = 0;

@@ -56,8 +56,7 @@ int DroppedHeight(UINT dpi) { return Scale(21 + VisibleRows * 13 + 2, dpi); }
 
 }  // namespace
 
-void ComboBox::Create(const ControlPlace& place, std::span<const char* const> items, int selected, UINT dpi,
-                      HFONT font)
+void ComboBox::Create(const ControlPlace& place, std::span<const char* const> items, int selected, UINT dpi)
 {
     ControlPlace dropped = place;
     dropped.bounds.bottom = place.bounds.top + DroppedHeight(dpi);
@@ -66,7 +65,6 @@ void ComboBox::Create(const ControlPlace& place, std::span<const char* const> it
     if (!combo_) {
         return;
     }
-    SendMessageA(combo_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     FitClosedHeight(static_cast<int>(place.bounds.bottom - place.bounds.top));
     for (const char* item : items) {
         SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));

@@ -14,10 +14,8 @@ namespace win32 {
 class ComboBox {
 public:
     // The height in place.bounds is the closed box's; the list drops down
-    // eight rows. The font is set before anything else, so that the box is
-    // laid out once, in it.
-    void Create(const ControlPlace& place, std::span<const char* const> items, int selected, UINT dpi,
-                HFONT font);
+    // eight rows. Its height is fitted to place.font before the items go in.
+    void Create(const ControlPlace& place, std::span<const char* const> items, int selected, UINT dpi);
     HWND hwnd() const { return combo_; }
 
     // The text of the selected item, or "" when none is selected.

@@ -11,11 +11,7 @@ namespace {
 BOOL CALLBACK SetFontOf(HWND child, LPARAM font)
 {
     return CallbackBoundary(child, TRUE, [&] {
-        // A control given the font when it was made is left alone: setting it
-        // again would lay the control out again for nothing.
-        if (SendMessageA(child, WM_GETFONT, 0, 0) != font) {
-            SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
-        }
+        SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
         return TRUE;
     });
 }
@@ -36,12 +32,16 @@ void RegisterControlClasses()
 HWND CreateStandardControl(const char* className, const char* text, DWORD style, DWORD exStyle,
                            const ControlPlace& place)
 {
-    return CreateWindowExA(exStyle, className, text, style | WS_CHILD | WS_VISIBLE,
+    const HWND control = CreateWindowExA(exStyle, className, text, style | WS_CHILD | WS_VISIBLE,
                            place.bounds.left, place.bounds.top,
                            place.bounds.right - place.bounds.left,
                            place.bounds.bottom - place.bounds.top, place.parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.id)),
                            GetModuleHandleA(nullptr), nullptr);
+    if (control && place.font) {
+        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(place.font), FALSE);
+    }
+    return control;
 }
 
 std::string WindowText(HWND window)

@@ -9,11 +9,13 @@
 
 namespace win32 {
 
-// Where a control goes and what it is called; bounds already scaled.
+// Where a control goes, what it is called and the font it is made with;
+// bounds already scaled. Made with its font, a control is laid out once.
 struct ControlPlace {
     HWND parent;
     int id;
     RECT bounds;
+    HFONT font = nullptr;
 };
 
 // Registers the window classes of our own controls.

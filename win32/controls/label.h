@@ -13,9 +13,9 @@ namespace win32 {
 // CR, LF, CR LF or LF CR) and shows "&&" as "&".
 class Label : public Window {
 public:
-    // Made at the size its caption takes in font, so that nothing moves it
-    // when the font is then set.
-    void Create(const ControlPlace& place, const char* caption, HFONT font);
+    // Made at the size its caption takes in place.font, so that nothing
+    // moves it when that font is set again.
+    void Create(const ControlPlace& place, const char* caption);
     std::string Text() const;
     void SetText(const std::string& text);
 

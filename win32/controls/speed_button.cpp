@@ -27,8 +27,10 @@ void DrawButtonFrame(HWND hwnd, HDC dc, RECT rect, bool hot, bool pushedIn)
 
 void SpeedButton::Create(const ControlPlace& place, const char* caption)
 {
-    Window::Create(0, TARVELO_SPEEDBUTTON_CLASS, caption, WS_CHILD | WS_VISIBLE, place.bounds,
-                   place.parent, place.id);
+    if (Window::Create(0, TARVELO_SPEEDBUTTON_CLASS, caption, WS_CHILD | WS_VISIBLE, place.bounds,
+                       place.parent, place.id) && place.font) {
+        SendMessageA(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(place.font), FALSE);
+    }
 }
 
 bool SpeedButton::PointerInside(LPARAM lParam) const

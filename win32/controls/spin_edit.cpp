@@ -139,6 +139,8 @@ void SpinEdit::Create(const ControlPlace& place, std::int32_t value, std::int32_
     }
     SetWindowSubclass(edit_, &SpinEdit::EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
     button_.Create(*this, edit_, RECT{0, 0, 0, 0});
+    // The font came before the arrows did: place them now.
+    PlaceButton(GetWindowDpi(edit_));
     SetValue(value);
 }
 
