@@ -33,11 +33,11 @@ HWND CreateStandardControl(const char* className, const char* text, DWORD style,
                            const ControlPlace& place)
 {
     const HWND control = CreateWindowExA(exStyle, className, text, style | WS_CHILD | WS_VISIBLE,
-                           place.bounds.left, place.bounds.top,
-                           place.bounds.right - place.bounds.left,
-                           place.bounds.bottom - place.bounds.top, place.parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.id)),
-                           GetModuleHandleA(nullptr), nullptr);
+                                         place.bounds.left, place.bounds.top,
+                                         place.bounds.right - place.bounds.left,
+                                         place.bounds.bottom - place.bounds.top, place.parent,
+                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.id)),
+                                         GetModuleHandleA(nullptr), nullptr);
     if (control && place.font) {
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(place.font), FALSE);
     }

@@ -24,7 +24,8 @@ void Label::Create(const ControlPlace& place, const char* caption)
 {
     font_ = place.font;
     const SIZE size = TextSize(caption);
-    const RECT bounds{place.bounds.left, place.bounds.top, place.bounds.left + size.cx, place.bounds.top + size.cy};
+    const RECT bounds{place.bounds.left, place.bounds.top, place.bounds.left + size.cx,
+                      place.bounds.top + size.cy};
     Window::Create(0, TARVELO_LABEL_CLASS, caption, WS_CHILD | WS_VISIBLE, bounds, place.parent, place.id);
 }
 
