@@ -30,6 +30,7 @@ bool ExitRequested = false;
 namespace {
 
 constexpr UINT_PTR TShowTimerId = 1;
+constexpr UINT WmRestoreLostFocus = WM_APP + 1;  // posted when the program comes back to the foreground
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;  // no window menu
 constexpr DWORD FormExStyle = WS_EX_LAYERED | WS_EX_CONTROLPARENT;
 constexpr const char* WindowNotCreated = "The main window could not be created";
@@ -284,6 +285,13 @@ void TForm1::RememberFocus()
     }
 }
 
+void TForm1::RestoreLostFocus()
+{
+    if (GetFocus() == nullptr && GetActiveWindow() == hwnd()) {
+        RestoreFocus();
+    }
+}
+
 void TForm1::RestoreFocus()
 {
     HWND control = ActiveControl;
@@ -381,11 +389,16 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATEAPP:
         // Another program gave the foreground back while this window stayed
         // the active one of its thread: no WM_ACTIVATE then, and the focus
-        // may have gone.
-        if (wParam && GetFocus() == nullptr && GetActiveWindow() == hwnd()) {
-            RestoreFocus();
+        // may have gone. Looked at again once the activation has settled:
+        // Wine may send this before the window is active again.
+        if (wParam) {
+            RestoreLostFocus();
+            PostMessageA(hwnd(), WmRestoreLostFocus, 0, 0);
         }
         return Default(message, wParam, lParam);
+    case WmRestoreLostFocus:
+        RestoreLostFocus();
+        return 0;
     case WM_DPICHANGED: {
         Layout(HIWORD(wParam));
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);

@@ -69,6 +69,7 @@ private:
     void SelectPage(int index);  // Alt letter
     void RememberFocus();        // the window is deactivated
     void RestoreFocus();         // ... and active again
+    void RestoreLostFocus();     // the window is active and no control has the focus
     BenchmarkSettings ReadSettings() const;
     // Runs a handler; an error that escapes it goes to the default error report.
     template <typename Handler>
