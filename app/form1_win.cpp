@@ -154,9 +154,6 @@ void TForm1::CreateControls()
     cbSound.Create(at(page2, IdCbSound, layout::cbSound));
 
     lbAbout.Create(at(TabbedNotebook1.Page(AboutPage), IdLbAbout, layout::lbAbout), "");
-    // Every control has the font now: setting it on the tree would find
-    // nothing to do.
-    appliedFont_ = font;
     ShowPage(0);
 }
 
@@ -169,15 +166,6 @@ HFONT TForm1::ScaledFont()
         fontDpi_ = dpi_;
     }
     return font_.get();
-}
-
-void TForm1::ApplyFont()
-{
-    const HFONT font = ScaledFont();
-    if (font != appliedFont_) {
-        win32::SetFontOfTree(hwnd(), font);
-        appliedFont_ = font;
-    }
 }
 
 void TForm1::Layout(UINT dpi)
@@ -225,10 +213,13 @@ void TForm1::FitToScale()
     TabbedNotebook1.SetTabMetrics(SIZE{S(2), S(3)}, S(10));
 
     // The font last: labels size themselves to it, and the combo boxes take
-    // their closed height from it.
-    ApplyFont();
-    ComboBox1.FitClosedHeight(S(layout::ComboBox1.height));
-    ComboBox2.FitClosedHeight(S(layout::ComboBox2.height));
+    // their closed height from it. The controls were made with the font of
+    // the scale they were made at; only a new scale needs it set again.
+    if (fontDpi_ != dpi_) {
+        win32::SetFontOfTree(hwnd(), ScaledFont());
+        ComboBox1.FitClosedHeight(S(layout::ComboBox1.height));
+        ComboBox2.FitClosedHeight(S(layout::ComboBox2.height));
+    }
 }
 
 void TForm1::Show()

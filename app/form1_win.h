@@ -61,7 +61,6 @@ private:
     // The window's font at its present scale, made anew only when the scale
     // has changed since.
     HFONT ScaledFont();
-    void ApplyFont();
     void ShowPage(int index);
     // Runs the page-change handler before the tab row moves; false when the
     // change is refused or fails.
@@ -102,8 +101,7 @@ private:
     HWND ActiveControl = nullptr;
 
     win32::UniqueFont font_;
-    UINT fontDpi_ = 0;              // the scale font_ was made for
-    HFONT appliedFont_ = nullptr;  // the font every control has
+    UINT fontDpi_ = 0;  // the scale font_ was made for
     win32::LayeredOpacity AlphaBlendValue;  // the whole window's opacity
     UINT dpi_ = 96;
     int pageIndex_ = 0;

@@ -71,11 +71,8 @@ LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     }
     case WM_SETFONT:
-        // The font it was made with needs no measuring again.
-        if (font_ != reinterpret_cast<HFONT>(wParam)) {
-            font_ = reinterpret_cast<HFONT>(wParam);
-            AutoSize();
-        }
+        font_ = reinterpret_cast<HFONT>(wParam);
+        AutoSize();
         if (LOWORD(lParam)) {
             InvalidateRect(hwnd(), nullptr, TRUE);
         }

@@ -14,7 +14,7 @@ namespace win32 {
 class Label : public Window {
 public:
     // Made at the size its caption takes in place.font, so that nothing
-    // moves it when that font is set again.
+    // moves it afterwards.
     void Create(const ControlPlace& place, const char* caption);
     std::string Text() const;
     void SetText(const std::string& text);
