@@ -1,11 +1,23 @@
 #pragma once
 // The main window of the benchmark's baseline programs (minimal.cpp and
 // bare.cpp): the standard common controls initialised, one window class, one
-// overlapped window; nothing more.
+// overlapped window; nothing more. The floor (floor.cpp) makes its own window
+// and shares only the procedure.
 
 #include <windows.h>
 
 #include <commctrl.h>
+
+// The window procedure of a baseline's main window: it ends the program when
+// the window is destroyed.
+inline LRESULT CALLBACK QuitOnDestroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
 
 inline HWND CreateBaselineWindow(HINSTANCE instance, WNDPROC procedure, const char* className,
                                  const char* title, int width, int height)

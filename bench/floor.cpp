@@ -14,20 +14,12 @@
 
 #include "app/layout.h"
 #include "app/lists.h"
+#include "baseline_window.h"
 
 namespace {
 
 constexpr char ClassName[] = "BenchFloor";
 constexpr char PageClass[] = "BenchFloorPage";
-
-LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
 
 HFONT Font = nullptr;
 
@@ -70,7 +62,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &Procedure;
+    wc.lpfnWndProc = &QuitOnDestroy;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));

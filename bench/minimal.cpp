@@ -12,15 +12,6 @@ namespace {
 
 constexpr char ClassName[] = "BenchMinimal";
 
-LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 HWND Child(HWND parent, const char* cls, const char* text, DWORD style, int x, int y, int w, int h)
 {
     const HWND hwnd = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h,
@@ -33,7 +24,7 @@ HWND Child(HWND parent, const char* cls, const char* text, DWORD style, int x, i
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
 {
-    const HWND main = CreateBaselineWindow(instance, &Procedure, ClassName, "Minimal", 320, 160);
+    const HWND main = CreateBaselineWindow(instance, &QuitOnDestroy, ClassName, "Minimal", 320, 160);
     if (!main) {
         return 1;
     }
