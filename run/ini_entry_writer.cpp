@@ -237,6 +237,198 @@ bool StartsWithUtf16LeBom(std::string_view bytes)
            static_cast<unsigned char>(bytes[1]) == 0xFE;
 }
 
+// The code units of a UTF-16LE file after its byte order mark; a stray odd
+// byte at the end is no unit and is left out.
+std::u16string Utf16Units(std::string_view fileBytes)
+{
+    const std::string_view body = fileBytes.substr(2);
+    std::u16string units(body.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i] = char16_t(static_cast<unsigned char>(body[2 * i]) |
+                            static_cast<unsigned char>(body[2 * i + 1]) << 8);
+    }
+    return units;
+}
+
+// The file again from its byte order mark, the edited units and the stray odd
+// byte of the original, which stays last, untouched.
+std::string Utf16File(std::string_view originalBytes, const std::u16string& units)
+{
+    std::string out(originalBytes.substr(0, 2));
+    out.reserve(2 + units.size() * 2 + 1);
+    for (const char16_t u : units) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    }
+    if (originalBytes.size() % 2 != 0) {
+        out += originalBytes.back();
+    }
+    return out;
+}
+
+// Where the first section of this name starts and ends (as line indexes: the
+// header, and the next section's header or the end).
+template <typename Unit>
+std::optional<std::pair<std::size_t, std::size_t>> FindSection(View<Unit> text, const std::vector<Line>& lines,
+                                                               View<Unit> section)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Parsed<Unit> p = Parse(text, lines[i]);
+        if (p.kind != Kind::Section || !SameName(p.name, section)) {
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < lines.size() && Parse(text, lines[end]).kind != Kind::Section) {
+            ++end;
+        }
+        return std::pair{i, end};
+    }
+    return std::nullopt;
+}
+
+// The line of the first entry of this key in the first section of this name,
+// which is the entry the profile API reads and writes.
+template <typename Unit>
+std::optional<std::size_t> FindEntry(View<Unit> text, const std::vector<Line>& lines, View<Unit> section,
+                                     View<Unit> key)
+{
+    const auto range = FindSection(text, lines, section);
+    if (!range) {
+        return std::nullopt;
+    }
+    for (std::size_t i = range->first + 1; i < range->second; ++i) {
+        const Parsed<Unit> p = Parse(text, lines[i]);
+        if (p.kind == Kind::Entry && p.valuePos && SameName(p.name, key)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// The entry's value exactly as it stands: from after the "=" and the blanks
+// after it to the end of the line.
+template <typename Unit>
+std::optional<Text<Unit>> EntryValue(View<Unit> text, View<Unit> section, View<Unit> key)
+{
+    const std::vector<Line> lines = SplitLines(text);
+    const auto at = FindEntry(text, lines, section, key);
+    if (!at) {
+        return std::nullopt;
+    }
+    const Line& line = lines[*at];
+    const std::size_t value = *Parse(text, line).valuePos;
+    return Text<Unit>(text.substr(value, line.contentEnd - value));
+}
+
+// Takes out the entry's line with its line break. The section's header goes
+// too when asked and nothing but blank lines is left in the section.
+template <typename Unit>
+Text<Unit> RemoveEntry(View<Unit> text, View<Unit> section, View<Unit> key, bool dropEmptySection)
+{
+    const std::vector<Line> lines = SplitLines(text);
+    const auto at = FindEntry(text, lines, section, key);
+    if (!at) {
+        return Text<Unit>(text);
+    }
+    const auto range = *FindSection(text, lines, section);
+    bool sectionLeftEmpty = true;
+    for (std::size_t i = range.first + 1; i < range.second; ++i) {
+        if (i != *at && Parse(text, lines[i]).kind != Kind::Blank) {
+            sectionLeftEmpty = false;
+        }
+    }
+    Text<Unit> out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool drop = i == *at || (dropEmptySection && sectionLeftEmpty && i == range.first);
+        if (!drop) {
+            out += text.substr(lines[i].begin, lines[i].end - lines[i].begin);
+        }
+    }
+    return out;
+}
+
+// Code page 1252 back from UTF-16; what it cannot hold becomes "?", as the
+// system's own conversion does.
+std::string NarrowCp1252(std::u16string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (const char16_t u : s) {
+        char c = '?';
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            c = static_cast<char>(u);
+        } else {
+            for (int i = 0; i < 32; ++i) {
+                if (Cp1252High[i] == u) {
+                    c = static_cast<char>(0x80 + i);
+                }
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+// One file's text as the edits need it: bytes, or the code units of UTF-16LE.
+struct IniText {
+    bool utf16 = false;
+    std::string ansi;
+    std::u16string units;
+
+    explicit IniText(std::string_view bytes) : utf16(StartsWithUtf16LeBom(bytes))
+    {
+        if (utf16) {
+            units = Utf16Units(bytes);
+        } else {
+            ansi = bytes;
+        }
+    }
+
+    // The entry's value in this file's own kind of text.
+    template <typename Unit>
+    std::optional<Text<Unit>> Value(std::string_view section, std::string_view key) const;
+};
+
+template <>
+std::optional<std::string> IniText::Value<char>(std::string_view section, std::string_view key) const
+{
+    if (!utf16) {
+        return EntryValue<char>(ansi, section, key);
+    }
+    const auto value = EntryValue<char16_t>(units, WidenCp1252(section), WidenCp1252(key));
+    return value ? std::optional(NarrowCp1252(*value)) : std::nullopt;
+}
+
+template <>
+std::optional<std::u16string> IniText::Value<char16_t>(std::string_view section, std::string_view key) const
+{
+    if (utf16) {
+        return EntryValue<char16_t>(units, WidenCp1252(section), WidenCp1252(key));
+    }
+    const auto value = EntryValue<char>(ansi, section, key);
+    return value ? std::optional(WidenCp1252(*value)) : std::nullopt;
+}
+
+bool HasSection(const IniText& file, std::string_view section)
+{
+    if (file.utf16) {
+        const std::u16string name = WidenCp1252(section);
+        return FindSection<char16_t>(file.units, SplitLines<char16_t>(file.units), name).has_value();
+    }
+    return FindSection<char>(file.ansi, SplitLines<char>(file.ansi), section).has_value();
+}
+
+// The entry of `current` set as `backup` has it.
+template <typename Unit>
+Text<Unit> RestoreEntry(View<Unit> current, const IniText& backup, std::string_view section,
+                        std::string_view key, View<Unit> sectionName, View<Unit> keyName)
+{
+    if (const auto value = backup.Value<Unit>(section, key)) {
+        return SetEntry<Unit>(current, sectionName, keyName, *value);
+    }
+    return RemoveEntry<Unit>(current, sectionName, keyName, !HasSection(backup, section));
+}
+
 }  // namespace
 
 std::string WriteIniEntry(std::string_view fileBytes, std::string_view section,
@@ -247,30 +439,29 @@ std::string WriteIniEntry(std::string_view fileBytes, std::string_view section,
     if (!StartsWithUtf16LeBom(fileBytes)) {
         return SetEntry<char>(fileBytes, section, key, value);
     }
-
-    const std::string_view body = fileBytes.substr(2);
-    std::u16string text(body.size() / 2, u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        text[i] = char16_t(static_cast<unsigned char>(body[2 * i]) |
-                           static_cast<unsigned char>(body[2 * i + 1]) << 8);
-    }
+    const std::u16string units = Utf16Units(fileBytes);
     std::u16string edited =
-        SetEntry<char16_t>(text, WidenCp1252(section), WidenCp1252(key), WidenCp1252(value));
-    if (text.empty()) {
+        SetEntry<char16_t>(units, WidenCp1252(section), WidenCp1252(key), WidenCp1252(value));
+    if (units.empty()) {
         // Windows puts a line break between a lone byte order mark and the
         // section it appends.
         edited.insert(0, u"\r\n");
     }
+    return Utf16File(fileBytes, edited);
+}
 
-    std::string out(fileBytes.substr(0, 2));
-    out.reserve(2 + edited.size() * 2 + 1);
-    for (const char16_t u : edited) {
-        out += static_cast<char>(u & 0xFF);
-        out += static_cast<char>(u >> 8);
+std::string RestoreIniEntry(std::string_view currentBytes, std::string_view backupBytes,
+                            std::string_view section, std::string_view key)
+{
+    section = TrimSpaces(section);
+    key = TrimSpaces(key);
+    const IniText backup(backupBytes);
+    const IniText current(currentBytes);
+    if (!current.utf16) {
+        return RestoreEntry<char>(current.ansi, backup, section, key, section, key);
     }
-    // A stray odd byte at the end is no code unit: it stays last, untouched.
-    if (body.size() % 2 != 0) {
-        out += body.back();
-    }
-    return out;
+    const std::u16string sectionName = WidenCp1252(section);
+    const std::u16string keyName = WidenCp1252(key);
+    return Utf16File(currentBytes,
+                     RestoreEntry<char16_t>(current.units, backup, section, key, sectionName, keyName));
 }

@@ -28,3 +28,14 @@
 // Returns the file's new bytes. section, key and value are code page 1252.
 std::string WriteIniEntry(std::string_view fileBytes, std::string_view section,
                           std::string_view key, std::string_view value);
+
+// `current` with one entry put back as `backup` has it, and every other byte
+// kept: the backup's value, exactly as it stands there, or no entry where the
+// backup has none. Taking the entry out takes its whole line; when the backup
+// has no such section either and nothing but blank lines is left in it, the
+// section's header goes too. Found as WriteIniEntry finds it (the first
+// matching section, the first matching key in it). Each file keeps its
+// encoding; a value moves between an ANSI and a UTF-16LE file through code
+// page 1252.
+std::string RestoreIniEntry(std::string_view currentBytes, std::string_view backupBytes,
+                            std::string_view section, std::string_view key);

@@ -173,7 +173,7 @@ TEST_CASE("the names given lose the spaces around them, and only the spaces")
     }
 }
 
-TEST_CASE("on varied files the writer changes exactly one line and is idempotent")
+TEST_CASE("on varied files the writer changes exactly one line, is idempotent and can be undone")
 {
     // Files built from the kinds of lines that matter, in every line-end style.
     const std::vector<std::string> pieces = {
@@ -201,6 +201,7 @@ TEST_CASE("on varied files the writer changes exactly one line and is idempotent
             CAPTURE(input);
             CHECK(ini_invariants::CheckWrite(input, "Engine.GameEngine", "bSmoothFrameRate", "True") == "");
             CHECK(ini_invariants::CheckWrite(input, "URL", "Port", "1") == "");
+            CHECK(ini_invariants::CheckRestore(input, "Engine.GameEngine", "bSmoothFrameRate", "True") == "");
         }
     }
 }

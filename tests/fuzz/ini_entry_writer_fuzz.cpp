@@ -1,7 +1,8 @@
 // libFuzzer target for the INI entry writer: any file, any line ends, either
 // encoding. Every write must change or add exactly one line (or append the
 // section), leave every other byte as it was, read back as the value and be
-// idempotent; the sanitizers catch the rest. Built by scripts/fuzz.sh.
+// idempotent; putting the entry back as the file had it must give the file
+// again. The sanitizers catch the rest. Built by scripts/fuzz.sh.
 
 #include <cstddef>
 #include <cstdint>

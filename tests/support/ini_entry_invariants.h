@@ -1,5 +1,5 @@
 #pragma once
-// What WriteIniEntry promises for any input, checked on its actual output: the
+// What WriteIniEntry and RestoreIniEntry promise for any input, checked on its actual output: the
 // property tests, the fuzz target and the replay of the fuzz corpus share it.
 // Written line by line on whole strings, unlike the writer, so that the two do
 // not share their mistakes.
@@ -275,6 +275,41 @@ inline std::string CheckWrite(std::string_view in, std::string_view section, std
     return CheckUnits(inUnits, outUnits, section, key, value);
 }
 
+// Putting the entry back after writing it gives the file again, but for one
+// CRLF at the end where the write closed an unterminated last line (or
+// followed a lone UTF-16LE byte order mark); putting it back a second time
+// changes nothing. Returns "" or what is wrong.
+inline std::string CheckRestoredFile(std::string_view file, const std::string& restored,
+                                     const std::string& restoredTwice)
+{
+    if (restoredTwice != restored) {
+        return "putting the entry back twice differs from putting it back once";
+    }
+    if (restored == file) {
+        return "";
+    }
+    if (!IsUtf16Le(file)) {
+        const bool openEnd = !file.empty() && file.back() != '\r' && file.back() != '\n';
+        return openEnd && restored == std::string(file) + "\r\n" ? "" : "putting the entry back does not give the file";
+    }
+    const std::u16string units = Utf16Units(file);
+    const bool openEnd = units.empty() || (units.back() != u'\r' && units.back() != u'\n');
+    const bool sameOddByte = restored.size() % 2 == file.size() % 2 &&
+                             (file.size() % 2 == 0 || restored.back() == file.back());
+    return openEnd && sameOddByte && IsUtf16Le(restored) && Utf16Units(restored) == units + u"\r\n"
+               ? ""
+               : "putting the entry back does not give the UTF-16LE file";
+}
+
+// Writes the entry into `file`, puts it back as `file` has it, and checks the result.
+inline std::string CheckRestore(std::string_view file, std::string_view section, std::string_view key,
+                                std::string_view value)
+{
+    const std::string written = WriteIniEntry(file, section, key, value);
+    const std::string restored = RestoreIniEntry(written, file, section, key);
+    return CheckRestoredFile(file, restored, RestoreIniEntry(restored, file, section, key));
+}
+
 // One fuzz input: the first byte picks the entry written, the rest is the file.
 // Shared by the fuzz target and the replay of its corpus.
 inline std::string CheckFuzzInput(std::string_view data)
@@ -293,7 +328,10 @@ inline std::string CheckFuzzInput(std::string_view data)
         return "";
     }
     const Entry& e = entries[static_cast<unsigned char>(data[0]) % 3];
-    return CheckWrite(data.substr(1), e.section, e.key, e.value);
+    if (auto problem = CheckWrite(data.substr(1), e.section, e.key, e.value); !problem.empty()) {
+        return problem;
+    }
+    return CheckRestore(data.substr(1), e.section, e.key, e.value);
 }
 
 }  // namespace ini_invariants
