@@ -9,25 +9,34 @@
 inline constexpr int CsidlPersonal = 5;
 
 // Method names avoid those that <windows.h> turns into macros (DeleteFile,
-// CopyFile, ...), so that every translation unit sees the same class.
+// CopyFile, GetCurrentDirectory ...), so that every translation unit sees the
+// same class.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    // Paths are ANSI (code page 1252) texts.
+    // Paths are UTF-8 and may be longer than MAX_PATH.
     virtual bool FileExists(const std::string& path) = 0;  // exists and is not a directory
     virtual bool IsReadOnly(const std::string& path) = 0;
     virtual bool CopyFileNoReplace(const std::string& from, const std::string& to) = 0;
     virtual bool RemoveFile(const std::string& path) = 0;
     virtual bool MoveFileNoReplace(const std::string& from, const std::string& to) = 0;
+    // Puts `from` in place of `to` in one step, whether or not `to` exists,
+    // and on disk before it returns. False leaves both as they were.
+    virtual bool MoveFileReplacing(const std::string& from, const std::string& to) = 0;
     virtual std::optional<std::string> ReadWholeFile(const std::string& path) = 0;
     // Writes bytes to tempPath and puts it in place of path with one replace,
     // keeping path's attributes. False leaves path untouched.
     virtual bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
                                      const std::string& bytes) = 0;
+    // The file that path names once every link on the way is followed (a
+    // symbolic link's target, a folder reached through a junction); path
+    // itself when it names no file or cannot be followed.
+    virtual std::string FinalPath(const std::string& path) = 0;
 
     // A shell special folder ending in a backslash, or the current directory
     // (also ending in one) when the shell cannot give it.
     virtual std::string GetSpecialFolder(int csidl) = 0;
+    virtual std::string CurrentFolder() = 0;  // ends in a backslash
     virtual void ChangeCurrentDirectory(const std::string& path) = 0;
 };

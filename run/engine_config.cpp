@@ -11,23 +11,41 @@ namespace {
 // One fixed name beside the configuration, so that a file left by a killed
 // process is found and removed by the next write or restore.
 constexpr const char* EngineConfigTempName = "UTEngine.ini.tarvelo-tmp";
+// The same for the file a link points to, beside that file.
+constexpr const char* TempSuffix = ".tarvelo-tmp";
 
-// Sets the entry and puts the new content in place with one replace, so that
-// the configuration is never half-written. Any failure leaves it as it was.
-void WriteSmoothFrameRate(FileSystem& files, const std::string& configPath,
-                          const std::string& tempPath)
+struct ConfigPaths {
+    std::string config;  // as the user knows it, for the messages
+    std::string backup;
+    std::string temp;
+};
+
+ConfigPaths PathsOf(FileSystem& files)
+{
+    const std::string folder = GameConfigFolder(files);
+    return {folder + EngineConfigName, folder + EngineBackupName, folder + EngineConfigTempName};
+}
+
+std::string Patch(const std::string& bytes)
+{
+    return WriteIniEntry(bytes, SmoothFrameRateSection, SmoothFrameRateKey, SmoothFrameRateValue);
+}
+
+// Sets the entry in the file (the link's target, where the configuration is
+// a link) and puts the new content in place with one replace, so that the
+// configuration is never half-written. Any failure leaves it as it was.
+void WriteSmoothFrameRate(FileSystem& files, const std::string& configPath, const std::string& target)
 {
     const std::string failure = "Unable to write to " + configPath;
-    const auto bytes = files.ReadWholeFile(configPath);
+    const auto bytes = files.ReadWholeFile(target);
     if (!bytes) {
         throw EIniFileException(failure);
     }
-    const std::string patched =
-        WriteIniEntry(*bytes, SmoothFrameRateSection, SmoothFrameRateKey, SmoothFrameRateValue);
+    const std::string patched = Patch(*bytes);
     if (patched == *bytes) {
         return;
     }
-    if (!files.ReplaceFileContents(configPath, tempPath, patched)) {
+    if (!files.ReplaceFileContents(target, target + TempSuffix, patched)) {
         throw EIniFileException(failure);
     }
 }
@@ -35,15 +53,14 @@ void WriteSmoothFrameRate(FileSystem& files, const std::string& configPath,
 // Copies the configuration under the temporary name first and then moves it
 // to the backup's name, so that a kill in the middle of the copy never leaves
 // a partial backup for the close to restore.
-bool MakeBackup(FileSystem& files, const std::string& configPath, const std::string& backupPath,
-                const std::string& tempPath)
+bool MakeBackup(FileSystem& files, const ConfigPaths& paths)
 {
-    if (!files.CopyFileNoReplace(configPath, tempPath)) {
-        files.RemoveFile(tempPath);
+    if (!files.CopyFileNoReplace(paths.config, paths.temp)) {
+        files.RemoveFile(paths.temp);
         return false;
     }
-    if (!files.MoveFileNoReplace(tempPath, backupPath)) {
-        files.RemoveFile(tempPath);
+    if (!files.MoveFileNoReplace(paths.temp, paths.backup)) {
+        files.RemoveFile(paths.temp);
         return false;
     }
     return true;
@@ -53,54 +70,87 @@ bool MakeBackup(FileSystem& files, const std::string& configPath, const std::str
 
 void BackupAndPatchEngineConfig(FileSystem& files)
 {
-    const std::string folder = GameConfigFolder(files);
-    const std::string configPath = folder + EngineConfigName;
-    const std::string backupPath = folder + EngineBackupName;
-    const std::string tempPath = folder + EngineConfigTempName;
-
-    if (!files.FileExists(configPath)) {
+    const ConfigPaths paths = PathsOf(files);
+    if (!files.FileExists(paths.config)) {
         return;
     }
-    files.RemoveFile(tempPath);
+    files.RemoveFile(paths.temp);
+    const std::string target = files.FinalPath(paths.config);
     // Wine running as root writes read-only files anyway: refuse ourselves, so
     // that Windows and Wine behave the same. Refused before the backup, which
     // would otherwise be a read-only copy that nothing could remove.
-    if (files.IsReadOnly(configPath)) {
-        throw EIniFileException("Unable to write to " + configPath);
+    if (files.IsReadOnly(target)) {
+        throw EIniFileException("Unable to write to " + paths.config);
     }
     // An existing backup is the configuration from before the first patch
-    // (perhaps of a session that was killed): it is the one to bring back.
-    if (files.FileExists(backupPath)) {
-        WriteSmoothFrameRate(files, configPath, tempPath);
+    // (perhaps of a session that was killed): the close undoes our entry
+    // against it and keeps whatever else was written since.
+    if (files.FileExists(paths.backup)) {
+        WriteSmoothFrameRate(files, paths.config, target);
         return;
     }
-    if (!MakeBackup(files, configPath, backupPath, tempPath)) {
+    if (!MakeBackup(files, paths)) {
         // Patching without a backup would lose the user's setting for good.
-        throw Error("Unable to back up " + configPath);
+        throw Error("Unable to back up " + paths.config);
     }
     try {
-        WriteSmoothFrameRate(files, configPath, tempPath);
+        WriteSmoothFrameRate(files, paths.config, target);
     } catch (...) {
-        // Nothing was patched, so the backup just made means nothing; left
-        // behind, a later close would bring this old copy back over whatever
-        // the user changes meanwhile.
-        files.RemoveFile(backupPath);
+        // Nothing was patched, so the backup just made means nothing.
+        files.RemoveFile(paths.backup);
         throw;
     }
 }
 
-void RestoreEngineConfig(FileSystem& files)
+RestoreOutcome RestoreEngineConfig(FileSystem& files)
 {
-    const std::string folder = GameConfigFolder(files);
-    const std::string configPath = folder + EngineConfigName;
-    const std::string backupPath = folder + EngineBackupName;
-
-    files.RemoveFile(folder + EngineConfigTempName);
-    if (!files.FileExists(backupPath)) {
-        return;
+    const ConfigPaths paths = PathsOf(files);
+    files.RemoveFile(paths.temp);
+    if (!files.FileExists(paths.backup)) {
+        return RestoreOutcome::Restored;
     }
-    // The move never replaces: when the configuration cannot be deleted, both
-    // files stay as they are.
-    files.RemoveFile(configPath);
-    files.MoveFileNoReplace(backupPath, configPath);
+    if (!files.FileExists(paths.config)) {
+        // Nothing to keep: the backup is all there is. (A link whose target
+        // is gone still holds the name, so the move refuses it.)
+        return files.MoveFileNoReplace(paths.backup, paths.config) ? RestoreOutcome::Restored
+                                                                   : RestoreOutcome::NotRestored;
+    }
+    const std::string target = files.FinalPath(paths.config);
+    const auto backup = files.ReadWholeFile(paths.backup);
+    const auto current = files.ReadWholeFile(target);
+    if (!backup || !current || files.IsReadOnly(target)) {
+        return RestoreOutcome::NotRestored;
+    }
+    std::string restored;
+    if (*current == Patch(*backup)) {
+        // Nobody but us wrote since the patch: the backup itself goes back,
+        // in one replacing step (a link's target gets its bytes instead, so
+        // that the link stays a link).
+        if (target == paths.config) {
+            return files.MoveFileReplacing(paths.backup, paths.config) ? RestoreOutcome::Restored
+                                                                       : RestoreOutcome::NotRestored;
+        }
+        restored = *backup;
+    } else {
+        restored = RestoreIniEntry(*current, *backup, SmoothFrameRateSection, SmoothFrameRateKey);
+    }
+    if (restored != *current && !files.ReplaceFileContents(target, target + TempSuffix, restored)) {
+        return RestoreOutcome::NotRestored;
+    }
+    // Left behind, the backup does no harm: a configuration it does not match
+    // keeps everything but our entry at the next close.
+    return files.RemoveFile(paths.backup) ? RestoreOutcome::Restored : RestoreOutcome::BackupLeft;
+}
+
+void RestoreEngineConfigAtClose(FileSystem& files, const std::function<void()>& pause, int attempts)
+{
+    RestoreOutcome outcome = RestoreEngineConfig(files);
+    for (int attempt = 1; attempt < attempts && outcome != RestoreOutcome::Restored; ++attempt) {
+        pause();
+        outcome = RestoreEngineConfig(files);
+    }
+    if (outcome == RestoreOutcome::NotRestored) {
+        throw Error("Unable to restore " + PathsOf(files).config + ". Its backup " + EngineBackupName +
+                    " is kept and put back when Tarvelo next closes");
+    }
 }

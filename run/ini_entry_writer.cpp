@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/cp1252.h"
+
 namespace {
 
 // ANSI files are edited as bytes, UTF-16LE files as 16-bit code units: the
@@ -200,22 +202,12 @@ Text<Unit> SetEntry(View<Unit> text, View<Unit> section, View<Unit> key, View<Un
     return out;
 }
 
-// Code page 1252 to UTF-16: Latin-1 except for 0x80-0x9F. The undefined
-// bytes map to the control characters of the same value, as Windows does.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 std::u16string WidenCp1252(std::string_view s)
 {
     std::u16string out;
     out.reserve(s.size());
     for (const char c : s) {
-        const auto b = static_cast<unsigned char>(c);
-        out += (b >= 0x80 && b < 0xA0) ? Cp1252High[b - 0x80] : char16_t(b);
+        out += UnicodeOfCp1252(static_cast<unsigned char>(c));
     }
     return out;
 }
@@ -355,13 +347,10 @@ std::string NarrowCp1252(std::u16string_view s)
     out.reserve(s.size());
     for (const char16_t u : s) {
         char c = '?';
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            c = static_cast<char>(u);
-        } else {
-            for (int i = 0; i < 32; ++i) {
-                if (Cp1252High[i] == u) {
-                    c = static_cast<char>(0x80 + i);
-                }
+        for (int byte = 0; byte < 256; ++byte) {
+            if (UnicodeOfCp1252(static_cast<unsigned char>(byte)) == u) {
+                c = static_cast<char>(byte);
+                break;
             }
         }
         out += c;

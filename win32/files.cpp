@@ -4,10 +4,10 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "win32/proc_address.h"
+#include "win32/text.h"
 #include "win32/unique.h"
 
 namespace win32 {
@@ -18,10 +18,44 @@ namespace {
 // and reading it whole could exhaust a 32-bit process.
 constexpr LONGLONG MaxReadSize = 64LL * 1024 * 1024;
 
-bool WriteNewFile(const std::string& path, const std::string& bytes)
+constexpr std::wstring_view LongPrefix = L"\\\\?\\";
+constexpr std::wstring_view LongUncPrefix = L"\\\\?\\UNC\\";
+
+// A full path in the "\\?\" form, which the wide file functions take beyond
+// MAX_PATH; anything else (a name in the current folder) as it is.
+std::wstring FilePath(const std::string& path)
 {
-    UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::wstring wide = Widen(path);
+    if (wide.size() >= 3 && wide[1] == L':' && wide[2] == L'\\') {
+        return std::wstring(LongPrefix) + wide;
+    }
+    if (wide.rfind(L"\\\\", 0) == 0 && wide.rfind(LongPrefix, 0) != 0 && wide.rfind(L"\\\\.\\", 0) != 0) {
+        return std::wstring(LongUncPrefix) + wide.substr(2);
+    }
+    return wide;
+}
+
+// The path as users write it, from the "\\?\" form.
+std::string PlainPath(std::wstring_view path)
+{
+    if (path.rfind(LongUncPrefix, 0) == 0) {
+        return "\\\\" + Narrow(path.substr(LongUncPrefix.size()));
+    }
+    if (path.rfind(LongPrefix, 0) == 0) {
+        path.remove_prefix(LongPrefix.size());
+    }
+    return Narrow(path);
+}
+
+DWORD Attributes(const std::string& path)
+{
+    return GetFileAttributesW(FilePath(path).c_str());
+}
+
+bool WriteNewFile(const std::wstring& path, const std::string& bytes)
+{
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
     if (!file) {
         return false;
     }
@@ -39,66 +73,67 @@ bool WriteNewFile(const std::string& path, const std::string& bytes)
     return FlushFileBuffers(file.get()) != 0;
 }
 
-std::string CurrentDirectory()
+std::wstring WideCurrentDirectory()
 {
-    std::vector<char> buffer(MAX_PATH + 1, '\0');
+    std::vector<wchar_t> buffer(MAX_PATH + 1, L'\0');
     for (;;) {
-        const DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+        const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
         if (length == 0) {
             return {};
         }
         if (length < buffer.size()) {
-            return std::string(buffer.data(), length);
+            return std::wstring(buffer.data(), length);
         }
-        buffer.assign(length, '\0');
+        buffer.assign(length, L'\0');
     }
 }
 
-// A trailing 0x5C may be the second byte of a double-byte character in an
-// East Asian code page; only a single-byte backslash ends a folder path.
-bool EndsInBackslash(const std::string& path)
+std::string WithBackslash(std::string path)
 {
-    if (path.empty()) {
-        return false;
+    if (path.empty() || path.back() != '\\') {
+        path += '\\';
     }
-    const char* begin = path.c_str();
-    const char* end = begin + path.size();
-    const char* last = CharPrevA(begin, end);
-    return last + 1 == end && *last == '\\';
+    return path;
 }
 
 }  // namespace
 
 bool FileExists(const std::string& path)
 {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = Attributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool IsReadOnly(const std::string& path)
 {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = Attributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
 bool CopyFileNoReplace(const std::string& from, const std::string& to)
 {
-    return CopyFileA(from.c_str(), to.c_str(), TRUE) != 0;
+    return CopyFileW(FilePath(from).c_str(), FilePath(to).c_str(), TRUE) != 0;
 }
 
 bool RemoveFile(const std::string& path)
 {
-    return DeleteFileA(path.c_str()) != 0;
+    return DeleteFileW(FilePath(path).c_str()) != 0;
 }
 
 bool MoveFileNoReplace(const std::string& from, const std::string& to)
 {
-    return MoveFileA(from.c_str(), to.c_str()) != 0;
+    return MoveFileExW(FilePath(from).c_str(), FilePath(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool MoveFileReplacing(const std::string& from, const std::string& to)
+{
+    return MoveFileExW(FilePath(from).c_str(), FilePath(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path)
 {
-    UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    UniqueFile file(CreateFileW(FilePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
     if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > MaxReadSize) {
@@ -124,23 +159,25 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
 bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
                          const std::string& bytes)
 {
-    // Wine's ReplaceFileA creates the target when it is missing, and when the
+    const std::wstring target = FilePath(path);
+    const std::wstring temp = FilePath(tempPath);
+    // Wine's ReplaceFileW creates the target when it is missing, and when the
     // target is held open without delete sharing it fails only after leaving
     // an empty "rf*.tmp" beside it: find both cases before calling it.
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return false;
     }
-    if (!UniqueFile(CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    if (!UniqueFile(CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, 0, nullptr))) {
         return false;
     }
-    if (WriteNewFile(tempPath, bytes)) {
-        if (ReplaceFileA(path.c_str(), tempPath.c_str(), nullptr, 0, nullptr, nullptr)) {
+    if (WriteNewFile(temp, bytes)) {
+        if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, 0, nullptr, nullptr)) {
             // Windows keeps the replaced file's attributes; Wine gives it those
             // of the temporary file.
-            if (GetFileAttributesA(path.c_str()) != attributes) {
-                SetFileAttributesA(path.c_str(), attributes);
+            if (GetFileAttributesW(target.c_str()) != attributes) {
+                SetFileAttributesW(target.c_str(), attributes);
             }
             return true;
         }
@@ -148,38 +185,69 @@ bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
         // under the temporary name: moving it in is the only way not to leave
         // the configuration missing.
         if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT && !FileExists(path) &&
-            MoveFileA(tempPath.c_str(), path.c_str())) {
-            SetFileAttributesA(path.c_str(), attributes);
+            MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            SetFileAttributesW(target.c_str(), attributes);
             return true;
         }
     }
-    DeleteFileA(tempPath.c_str());
+    DeleteFileW(temp.c_str());
     return false;
+}
+
+std::string FinalPath(const std::string& path)
+{
+    // No access asked: another program's handle that shares nothing does not
+    // stand in the way of following the name.
+    const UniqueFile file(CreateFileW(FilePath(path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) {
+        return path;
+    }
+    std::vector<wchar_t> buffer(MAX_PATH + 1, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            return path;
+        }
+        if (length < buffer.size()) {
+            return PlainPath(std::wstring_view(buffer.data(), length));
+        }
+        buffer.assign(length + 1, L'\0');
+    }
 }
 
 std::string GetSpecialFolder(int csidl)
 {
-    using GetFolderPathFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
+    using GetFolderPathFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
 
-    std::string path;
+    std::wstring path;
     bool found = false;
-    const UniqueModule shfolder(LoadLibraryA("SHFolder.dll"));
+    const UniqueModule shfolder(LoadLibraryW(L"SHFolder.dll"));
     if (shfolder) {
-        if (const auto getFolderPath = GetProc<GetFolderPathFn>(shfolder.get(), "SHGetFolderPathA")) {
-            std::vector<char> buffer(MAX_PATH, '\0');
+        if (const auto getFolderPath = GetProc<GetFolderPathFn>(shfolder.get(), "SHGetFolderPathW")) {
+            std::vector<wchar_t> buffer(MAX_PATH, L'\0');
             if (getFolderPath(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer.data()) == S_OK) {
-                path.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+                path.assign(buffer.data(), wcsnlen(buffer.data(), buffer.size()));
                 found = true;
             }
         }
     }
     if (!found) {
-        path = CurrentDirectory();
+        path = WideCurrentDirectory();
     }
-    if (!EndsInBackslash(path)) {
-        path += '\\';
-    }
-    return path;
+    return WithBackslash(Narrow(path));
+}
+
+std::string CurrentFolder()
+{
+    return WithBackslash(Narrow(WideCurrentDirectory()));
+}
+
+bool ChangeCurrentDirectory(const std::string& path)
+{
+    return SetCurrentDirectoryW(Widen(path).c_str()) != 0;
 }
 
 }  // namespace win32

@@ -1,5 +1,7 @@
 #pragma once
-// File operations on ANSI paths, as the engine configuration needs them.
+// File operations on UTF-8 paths, as the engine configuration needs them,
+// through the wide functions: a full path of any length ("\\?\" is put
+// before it) and any user name work.
 
 #include <optional>
 #include <string>
@@ -11,14 +13,22 @@ bool IsReadOnly(const std::string& path);
 bool CopyFileNoReplace(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
 bool MoveFileNoReplace(const std::string& from, const std::string& to);
+// MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH.
+bool MoveFileReplacing(const std::string& from, const std::string& to);
 std::optional<std::string> ReadWholeFile(const std::string& path);
-// Writes bytes to tempPath, then replaces path with it in one step (ReplaceFileA),
-// keeping path's attributes. On failure path is untouched and tempPath removed.
+// Writes bytes to tempPath and flushes them, then replaces path with it in one
+// step (ReplaceFileW), keeping path's attributes. On failure path is untouched
+// and tempPath removed.
 bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
                          const std::string& bytes);
+// GetFinalPathNameByHandleW without its "\\?\"; path itself when it names no
+// file.
+std::string FinalPath(const std::string& path);
 
-// SHGetFolderPathA (from SHFolder.dll) with SHGFP_TYPE_CURRENT; anything but
+// SHGetFolderPathW (from SHFolder.dll) with SHGFP_TYPE_CURRENT; anything but
 // S_OK gives the current directory. Always ends in a backslash.
 std::string GetSpecialFolder(int csidl);
+std::string CurrentFolder();  // ends in a backslash
+bool ChangeCurrentDirectory(const std::string& path);
 
 }  // namespace win32

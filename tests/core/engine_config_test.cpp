@@ -1,5 +1,6 @@
 #include <doctest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,8 +49,14 @@ public:
             if (e.readOnly) {
                 fake.readOnly.insert(Folder + e.name);
             }
+            if (e.hold != scenarios::Hold::None) {
+                fake.held[Folder + e.name] = e.hold == scenarios::Hold::ReadShared ? FakePlatform::Hold::ReadShared
+                                                                                   : FakePlatform::Hold::Exclusive;
+            }
         }
     }
+    void WriteConfig(const std::string& bytes) override { fake.files[Config] = bytes; }
+    void Release() override { fake.held.clear(); }
     scenarios::Folder Observe() override
     {
         std::vector<scenarios::Entry> entries;
@@ -83,7 +90,7 @@ TEST_CASE("the engine configuration scenarios on the fake's disk")
     scenarios::PlayAll([] { return std::make_unique<FakeDisk>(); });
 }
 
-TEST_CASE("a Run and the close bring the configuration back byte for byte")
+TEST_CASE("a Run and the close bring the configuration back, and nothing is deleted before its replacement")
 {
     FakePlatform fake;
     fake.files[Config] = Clean;
@@ -98,27 +105,43 @@ TEST_CASE("a Run and the close bring the configuration back byte for byte")
                             "GetSpecialFolder 5",
                             "FileExists " + Config,
                             "DeleteFile " + Temp,
+                            "FinalPath " + Config,
                             "FileExists " + Backup,
                             "CopyFile " + Config + " -> " + Temp,
                             "MoveFile " + Temp + " -> " + Backup,
                             "ReadFile " + Config,
                             "ReplaceFile " + Config + " via " + Temp,
                         });
-
-    fake.files[Config] += "Changed=ByTheGame\r\n";
     fake.calls.clear();
-    RestoreEngineConfig(fake);
-    CHECK(fake.calls == std::vector<std::string>{
-                            "GetSpecialFolder 5",
-                            "DeleteFile " + Temp,
-                            "FileExists " + Backup,
-                            "DeleteFile " + Config,
-                            "MoveFile " + Backup + " -> " + Config,
-                        });
-    CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}});
+
+    SUBCASE("nobody else wrote: the backup itself goes back in one replacing step")
+    {
+        CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
+        CHECK(fake.calls == std::vector<std::string>{
+                                "GetSpecialFolder 5",
+                                "DeleteFile " + Temp,
+                                "FileExists " + Backup,
+                                "FileExists " + Config,
+                                "FinalPath " + Config,
+                                "ReadFile " + Backup,
+                                "ReadFile " + Config,
+                                "MoveFileReplacing " + Backup + " -> " + Config,
+                            });
+        CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}});
+    }
+    SUBCASE("the game wrote: its change is written in first, and only then the backup goes")
+    {
+        fake.files[Config] += "Changed=ByTheGame\r\n";
+        CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
+        CHECK(fake.CallsStartingWith("ReplaceFile") ==
+              std::vector<std::string>{"ReplaceFile " + Config + " via " + Temp});
+        CHECK(fake.CallsStartingWith("DeleteFile").back() == "DeleteFile " + Backup);
+        CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean + "Changed=ByTheGame\r\n"}});
+    }
+    CHECK(std::count(fake.calls.begin(), fake.calls.end(), "DeleteFile " + Config) == 0);
 }
 
-TEST_CASE("a second Run keeps the first backup, and the close brings back the file from before the first Run")
+TEST_CASE("a second Run keeps the first backup; the close keeps what was written in between")
 {
     FakePlatform fake;
     fake.files[Config] = Clean;
@@ -131,10 +154,11 @@ TEST_CASE("a second Run keeps the first backup, and the close brings back the fi
     CHECK(fake.files[Config] == "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\nWritten=ByTheGame\r\n");
 
     RestoreEngineConfig(fake);
-    CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}});
+    CHECK(fake.files == std::map<std::string, std::string>{
+                            {Config, "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\nWritten=ByTheGame\r\n"}});
 }
 
-TEST_CASE("a backup left by a killed session is kept by the Run and restored by the close")
+TEST_CASE("a backup left by a killed session is kept by the Run; the close keeps the user's later changes")
 {
     FakePlatform fake;
     fake.files[Backup] = Clean;
@@ -145,7 +169,7 @@ TEST_CASE("a backup left by a killed session is kept by the Run and restored by 
     CHECK(fake.files[Backup] == Clean);
 
     RestoreEngineConfig(fake);
-    CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}});
+    CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean + "Later=Change\r\n"}});
 }
 
 TEST_CASE("without a configuration file the Run writes nothing")
@@ -235,4 +259,86 @@ TEST_CASE("an entry that is already True leaves the file alone but still gets a 
     CHECK(fake.files[Backup] == Patched);
     CHECK(fake.files[Config] == Patched);
     CHECK(fake.CallsStartingWith("ReplaceFile").empty());
+}
+
+TEST_CASE("a configuration that is a link: the file it points to is patched and restored, the link stays")
+{
+    FakePlatform fake;
+    const std::string target = "D:\\dotfiles\\ut3\\engine.ini";
+    fake.links[Config] = target;
+    fake.files[target] = Clean;
+
+    BackupAndPatchEngineConfig(fake);
+    CHECK(fake.files[target] == Patched);
+    CHECK(fake.files[Backup] == Clean);
+    CHECK(fake.links == std::map<std::string, std::string>{{Config, target}});
+    CHECK(fake.CallsStartingWith("ReplaceFile") == std::vector<std::string>{"ReplaceFile " + target + " via " +
+                                                                            target + ".tarvelo-tmp"});
+
+    SUBCASE("nobody else wrote: the target gets the backup's bytes")
+    {
+        CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
+        CHECK(fake.files == std::map<std::string, std::string>{{target, Clean}});
+    }
+    SUBCASE("the game wrote through the link: its change stays")
+    {
+        fake.files[target] += "X=1\r\n";
+        CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
+        CHECK(fake.files == std::map<std::string, std::string>{{target, Clean + "X=1\r\n"}});
+    }
+    CHECK(fake.links == std::map<std::string, std::string>{{Config, target}});
+    CHECK(fake.CallsStartingWith("MoveFileReplacing").empty());
+}
+
+TEST_CASE("a link whose target is gone: the Run writes nothing, the close keeps the backup")
+{
+    FakePlatform fake;
+    fake.links[Config] = "D:\\dotfiles\\ut3\\engine.ini";
+    fake.files[Backup] = Clean;
+    BackupAndPatchEngineConfig(fake);
+    CHECK(RestoreEngineConfig(fake) == RestoreOutcome::NotRestored);
+    CHECK(fake.files == std::map<std::string, std::string>{{Backup, Clean}});
+    CHECK(fake.links.size() == 1);
+}
+
+TEST_CASE("the close tries again while another program holds a file, and says so when it cannot")
+{
+    const std::string notRestored = "Unable to restore " + Config +
+                                    ". Its backup UTEngine.ini.bak is kept and put back when Tarvelo next closes";
+    struct Case {
+        const char* name;
+        std::string config;
+        std::string held;
+        int pausesUntilReleased;  // -1: never
+        std::string error;
+        std::map<std::string, std::string> after;
+    };
+    const Case cases[] = {
+        {"let go after two pauses", Patched, Backup, 2, "", {{Config, Clean}}},
+        {"let go after the last attempt", Patched, Config, 5, notRestored, {{Config, Patched}, {Backup, Clean}}},
+        {"never let go", Patched, Backup, -1, notRestored, {{Config, Patched}, {Backup, Clean}}},
+        {"only the backup held, after the game wrote: the configuration is right", Patched + "X=1\r\n", Backup, -1,
+         "", {{Config, Clean + "X=1\r\n"}, {Backup, Clean}}},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        FakePlatform fake;
+        fake.files[Config] = c.config;
+        fake.files[Backup] = Clean;
+        fake.held[c.held] = FakePlatform::Hold::ReadShared;
+        int pauses = 0;
+        std::string error;
+        try {
+            RestoreEngineConfigAtClose(fake, [&] {
+                if (++pauses == c.pausesUntilReleased) {
+                    fake.held.clear();
+                }
+            }, 5);
+        } catch (const Error& e) {
+            error = e.what();
+        }
+        CHECK(error == c.error);
+        CHECK(fake.files == c.after);
+        CHECK(pauses <= 4);  // five attempts at most
+    }
 }

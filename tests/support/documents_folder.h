@@ -10,35 +10,37 @@
 #include <string>
 #include <utility>
 
+#include "tests/support/utf8.h"
 #include "win32/unique.h"
 
 namespace testing {
 
 class RelocatedDocuments {
 public:
-    explicit RelocatedDocuments(const std::string& folder)  // an ANSI path
+    explicit RelocatedDocuments(const std::string& folder)  // a UTF-8 path
     {
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, KeyPath, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
                             nullptr, key_.put(), nullptr) != ERROR_SUCCESS) {
             throw std::runtime_error("cannot open User Shell Folders");
         }
         DWORD type = 0;
         DWORD size = 0;
-        if (RegQueryValueExA(key_.get(), "Personal", nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
-            std::string data(size, '\0');
-            if (RegQueryValueExA(key_.get(), "Personal", nullptr, &type,
+        if (RegQueryValueExW(key_.get(), L"Personal", nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+            std::wstring data(size / sizeof(wchar_t), L'\0');
+            if (RegQueryValueExW(key_.get(), L"Personal", nullptr, &type,
                                  reinterpret_cast<BYTE*>(data.data()), &size) == ERROR_SUCCESS) {
-                data.resize(size);
+                data.resize(size / sizeof(wchar_t));
                 old_ = std::make_pair(type, data);
             }
         }
         // A test run that was killed left one of its own temporary folders
         // there: put back the prefix's default instead of that.
         if (old_ && IsTestFolder(old_->second)) {
-            static constexpr char DefaultDocuments[] = "%USERPROFILE%\\Documents";
-            old_ = std::make_pair(DWORD{REG_EXPAND_SZ}, std::string(DefaultDocuments, sizeof DefaultDocuments));
+            static constexpr wchar_t DefaultDocuments[] = L"%USERPROFILE%\\Documents";
+            old_ = std::make_pair(DWORD{REG_EXPAND_SZ},
+                                  std::wstring(DefaultDocuments, sizeof DefaultDocuments / sizeof(wchar_t)));
         }
-        if (!Set(REG_EXPAND_SZ, folder + '\0')) {
+        if (!Set(REG_EXPAND_SZ, Utf16(folder) + L'\0')) {
             throw std::runtime_error("cannot relocate the Documents folder");
         }
     }
@@ -47,7 +49,7 @@ public:
         if (old_) {
             Set(old_->first, old_->second);
         } else {
-            RegDeleteValueA(key_.get(), "Personal");
+            RegDeleteValueW(key_.get(), L"Personal");
         }
     }
     RelocatedDocuments(const RelocatedDocuments&) = delete;
@@ -55,22 +57,23 @@ public:
 
 private:
     // The temporary folders of the UI harness and of the Win32 tests.
-    static bool IsTestFolder(const std::string& path)
+    static bool IsTestFolder(const std::wstring& path)
     {
-        return path.find("\\ui-tmp\\") != std::string::npos ||
-               path.find("\\tarvelo test ") != std::string::npos;
+        return path.find(L"\\ui-tmp\\") != std::wstring::npos ||
+               path.find(L"\\tarvelo test ") != std::wstring::npos;
     }
 
-    static constexpr const char* KeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    static constexpr const wchar_t* KeyPath =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
-    bool Set(DWORD type, const std::string& data)
+    bool Set(DWORD type, const std::wstring& data)
     {
-        return RegSetValueExA(key_.get(), "Personal", 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                              static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+        return RegSetValueExW(key_.get(), L"Personal", 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                              static_cast<DWORD>(data.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
     }
 
     win32::UniqueKey key_;
-    std::optional<std::pair<DWORD, std::string>> old_;
+    std::optional<std::pair<DWORD, std::wstring>> old_;
 };
 
 }  // namespace testing

@@ -20,12 +20,17 @@
 
 namespace scenarios {
 
+// Another program's handle on a file, without delete sharing: reading
+// shared (the file can still be read and copied) or nothing shared.
+enum class Hold { None, ReadShared, Exclusive };
+
 // One entry of the configuration folder.
 struct Entry {
     std::string name;
     std::string bytes;  // empty for a directory
     bool readOnly = false;
     bool directory = false;
+    Hold hold = Hold::None;  // arranged only; never observed
 };
 // The folder's entries sorted by name, or nullopt when the folder is missing.
 using Folder = std::optional<std::vector<Entry>>;
@@ -33,12 +38,26 @@ using Folder = std::optional<std::vector<Entry>>;
 inline Entry File(std::string name, std::string bytes) { return {std::move(name), std::move(bytes)}; }
 inline Entry ReadOnly(std::string name, std::string bytes) { return {std::move(name), std::move(bytes), true}; }
 inline Entry Directory(std::string name) { return {std::move(name), "", false, true}; }
+inline Entry Held(Entry e, Hold hold)
+{
+    e.hold = hold;
+    return e;
+}
 
-enum class Action { Run, Close };
+// A Run, a close, another program writing the configuration (the game saving
+// its settings, the user editing it), or the other program letting go of
+// every file it holds.
+enum class Action { Run, Close, Write, Release };
+
+// What a close reports, as RestoreOutcome.
+inline const char* NotRestored = "not restored";
+inline const char* BackupLeft = "backup left";
 
 struct Step {
     Action action;
-    std::string error;  // what the Run fails with, "<config>" standing for its path; "" for none
+    // What the Run fails with, "<config>" standing for its path; for a close
+    // NotRestored or BackupLeft; for a write the bytes written; "" for none.
+    std::string error;
     Folder after;
 };
 
@@ -140,10 +159,56 @@ inline std::vector<Scenario> All()
         {"a configuration and no backup: the close leaves it",
          {{File(Config, Patched)}},
          {{Action::Close, "", {{File(Config, Patched)}}}}},
-        {"a backup left by a killed session is kept by the Run and restored by the close",
+        {"a backup left by a killed session: the close keeps every later change and puts back only the entry",
          {{File(Backup, Older), File(Config, Patched)}},
          {{Action::Run, "", {{File(Config, Patched), File(Backup, Older)}}},
-          {Action::Close, "", {{File(Config, Older)}}}}},
+          {Action::Close, "", {{File(Config, Clean)}}}}},
+
+        // Others write the configuration between the patch and the close.
+        {"what the game writes while it runs stays; only the entry goes back",
+         {{File(Config, Clean)}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean)}}},
+          {Action::Write, Patched + "[Game]\r\nSaved=1\r\n", {{File(Config, Patched + "[Game]\r\nSaved=1\r\n"), File(Backup, Clean)}}},
+          {Action::Close, "", {{File(Config, Clean + "[Game]\r\nSaved=1\r\n")}}}}},
+        {"an original without the entry: the game's changes stay, the entry goes",
+         {{File(Config, H + "CacheSizeMegs=32\r\n")}},
+         {{Action::Run, "", {{File(Config, H + "CacheSizeMegs=32\r\n" + N), File(Backup, H + "CacheSizeMegs=32\r\n")}}},
+          {Action::Write, H + "CacheSizeMegs=64\r\n" + N, {{File(Config, H + "CacheSizeMegs=64\r\n" + N), File(Backup, H + "CacheSizeMegs=32\r\n")}}},
+          {Action::Close, "", {{File(Config, H + "CacheSizeMegs=64\r\n")}}}}},
+        {"an original without the section: the section we added goes too",
+         {{File(Config, "[URL]\r\nPort=7777\r\n")}},
+         {{Action::Run, "", {{File(Config, "[URL]\r\nPort=7777\r\n" + H + N), File(Backup, "[URL]\r\nPort=7777\r\n")}}},
+          {Action::Write, "[URL]\r\nPort=8888\r\n" + H + N, {{File(Config, "[URL]\r\nPort=8888\r\n" + H + N), File(Backup, "[URL]\r\nPort=7777\r\n")}}},
+          {Action::Close, "", {{File(Config, "[URL]\r\nPort=8888\r\n")}}}}},
+
+        // Another program holds a file at the close (a scanner, a sync
+        // client, an editor): nothing is deleted before its replacement is
+        // in place, and the close after it lets go finishes the restore.
+        {"the backup held with read sharing: both stay until it lets go",
+         {{File(Config, Patched), Held(File(Backup, Clean), Hold::ReadShared)}},
+         {{Action::Close, NotRestored, {{File(Config, Patched), File(Backup, Clean)}}},
+          {Action::Release, "", {{File(Config, Patched), File(Backup, Clean)}}},
+          {Action::Close, "", {{File(Config, Clean)}}}}},
+        {"the backup held sharing nothing: both stay until it lets go",
+         {{File(Config, Patched), Held(File(Backup, Clean), Hold::Exclusive)}},
+         {{Action::Close, NotRestored, {{File(Config, Patched), File(Backup, Clean)}}},
+          {Action::Release, "", {{File(Config, Patched), File(Backup, Clean)}}},
+          {Action::Close, "", {{File(Config, Clean)}}}}},
+        {"the backup held after the game wrote: the entry goes back, the backup waits for the next close",
+         {{File(Config, Patched + "X=1\r\n"), Held(File(Backup, Clean), Hold::ReadShared)}},
+         {{Action::Close, BackupLeft, {{File(Config, Clean + "X=1\r\n"), File(Backup, Clean)}}},
+          {Action::Release, "", {{File(Config, Clean + "X=1\r\n"), File(Backup, Clean)}}},
+          {Action::Close, "", {{File(Config, Clean + "X=1\r\n")}}}}},
+        {"the configuration held with read sharing: both stay until it lets go",
+         {{Held(File(Config, Patched), Hold::ReadShared), File(Backup, Clean)}},
+         {{Action::Close, NotRestored, {{File(Config, Patched), File(Backup, Clean)}}},
+          {Action::Release, "", {{File(Config, Patched), File(Backup, Clean)}}},
+          {Action::Close, "", {{File(Config, Clean)}}}}},
+        {"the temporary name held after the game wrote: both stay until it lets go",
+         {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), Held(File(Temp, Partial), Hold::Exclusive)}},
+         {{Action::Close, NotRestored, {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), File(Temp, Partial)}}},
+          {Action::Release, "", {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), File(Temp, Partial)}}},
+          {Action::Close, "", {{File(Config, Clean + "X=1\r\n")}}}}},
 
         // Directories where files are expected.
         {"a directory named UTEngine.ini counts as no configuration",
@@ -160,16 +225,16 @@ inline std::vector<Scenario> All()
         {"a directory named UTEngine.ini.tarvelo-tmp beside a backup: the write has nowhere to go",
          {{File(Config, Clean), File(Backup, Older), Directory(Temp)}},
          {{Action::Run, WriteError, {{File(Config, Clean), File(Backup, Older), Directory(Temp)}}},
-          {Action::Close, "", {{File(Config, Older), Directory(Temp)}}}}},
+          {Action::Close, "", {{File(Config, Clean), Directory(Temp)}}}}},
 
         // Read-only files.
         {"a read-only configuration is refused before a backup is made",
          {{ReadOnly(Config, Clean)}},
          {{Action::Run, WriteError, {{ReadOnly(Config, Clean)}}},
           {Action::Close, "", {{ReadOnly(Config, Clean)}}}}},
-        {"a read-only configuration cannot be deleted at the close: both stay",
+        {"a read-only configuration cannot be replaced at the close: both stay",
          {{ReadOnly(Config, Patched), File(Backup, Clean)}},
-         {{Action::Close, "", {{ReadOnly(Config, Patched), File(Backup, Clean)}}}}},
+         {{Action::Close, NotRestored, {{ReadOnly(Config, Patched), File(Backup, Clean)}}}}},
         {"a read-only backup is put back with its attribute, and the next Run is refused",
          {{File(Config, Patched), ReadOnly(Backup, Clean)}},
          {{Action::Close, "", {{ReadOnly(Config, Clean)}}},
@@ -188,7 +253,7 @@ inline std::vector<Scenario> All()
         {"a temporary file beside a backup is removed by the Run, and the close restores",
          {{File(Config, Patched), File(Backup, Older), File(Temp, Partial)}},
          {{Action::Run, "", {{File(Config, Patched), File(Backup, Older)}}},
-          {Action::Close, "", {{File(Config, Older)}}}}},
+          {Action::Close, "", {{File(Config, Clean)}}}}},
 
         // The entry set in files of every shape; the close restores each exactly.
         Shape("the entry already True still gets a backup", H + N + "X=1\r\n", H + N + "X=1\r\n"),
@@ -215,9 +280,21 @@ public:
     virtual ~Disk() = default;
     virtual Platform& platform() = 0;
     virtual std::string ConfigPath() = 0;
-    virtual void Arrange(const Folder& folder) = 0;
+    virtual void Arrange(const Folder& folder) = 0;  // with its holds
     virtual Folder Observe() = 0;
+    virtual void WriteConfig(const std::string& bytes) = 0;  // as another program would
+    virtual void Release() = 0;                              // every hold
 };
+
+inline std::string OutcomeText(RestoreOutcome outcome)
+{
+    switch (outcome) {
+    case RestoreOutcome::Restored: return "";
+    case RestoreOutcome::BackupLeft: return BackupLeft;
+    case RestoreOutcome::NotRestored: return NotRestored;
+    }
+    return "?";
+}
 
 // Plays every scenario on a fresh disk from makeDisk and checks each step.
 template <typename MakeDisk>
@@ -237,11 +314,19 @@ void PlayAll(MakeDisk makeDisk)
             if (const auto at = expected.find("<config>"); at != std::string::npos) {
                 expected.replace(at, 8, disk->ConfigPath());
             }
-            if (step.action == Action::Run) {
+            switch (step.action) {
+            case Action::Run:
                 CHECK(ErrorOfRun(disk->platform()) == expected);
-            } else {
-                REQUIRE(expected.empty());
-                RestoreEngineConfig(disk->platform());
+                break;
+            case Action::Close:
+                CHECK(OutcomeText(RestoreEngineConfig(disk->platform())) == expected);
+                break;
+            case Action::Write:
+                disk->WriteConfig(step.error);
+                break;
+            case Action::Release:
+                disk->Release();
+                break;
             }
             CHECK(Describe(disk->Observe()) == Describe(step.after));
         }

@@ -1,5 +1,5 @@
 #pragma once
-// Plain byte-level file helpers for the tests, on ANSI paths, that do not go
+// Plain byte-level file helpers for the tests, on UTF-8 paths, that do not go
 // through the code under test.
 
 #include <windows.h>
@@ -9,13 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/utf8.h"
 #include "win32/unique.h"
 
 namespace testing {
 
 inline void WriteBytes(const std::string& path, std::string_view bytes)
 {
-    win32::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    win32::UniqueFile file(CreateFileW(Utf16(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
@@ -26,7 +27,7 @@ inline void WriteBytes(const std::string& path, std::string_view bytes)
 
 inline std::optional<std::string> ReadBytes(const std::string& path)
 {
-    win32::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    win32::UniqueFile file(CreateFileW(Utf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) {
         return std::nullopt;
@@ -43,9 +44,9 @@ inline std::optional<std::string> ReadBytes(const std::string& path)
 inline void MakeFolders(const std::string& path)  // every missing folder of path
 {
     for (std::size_t i = path.find('\\', 3); i != std::string::npos; i = path.find('\\', i + 1)) {
-        CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+        CreateDirectoryW(Utf16(path.substr(0, i)).c_str(), nullptr);
     }
-    CreateDirectoryA(path.c_str(), nullptr);
+    CreateDirectoryW(Utf16(path).c_str(), nullptr);
 }
 
 }  // namespace testing

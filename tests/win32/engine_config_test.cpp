@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "run/engine_config.h"
 #include "tests/support/engine_config_scenarios.h"
 #include "tests/support/run_error.h"
+#include "tests/support/symbolic_link.h"
 #include "tests/win32/test_folders.h"
 #include "win32/win32_platform.h"
 
@@ -46,7 +49,7 @@ struct GameConfig {
 
     // The error a Run ends with, or "" when it ends normally.
     std::string Run() { return ErrorOfRun(platform); }
-    void Close() { RestoreEngineConfig(platform); }
+    RestoreOutcome Close() { return RestoreEngineConfig(platform); }
 };
 
 // The configuration folder on disk, under a relocated Documents folder.
@@ -70,8 +73,17 @@ public:
             if (e.readOnly) {
                 REQUIRE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
             }
+            if (e.hold != scenarios::Hold::None) {
+                // Another program's handle, without delete sharing.
+                const DWORD share = e.hold == scenarios::Hold::ReadShared ? FILE_SHARE_READ : 0;
+                win32::UniqueFile hold(CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
+                REQUIRE(hold);
+                holds_[e.name] = std::move(hold);
+            }
         }
     }
+    void WriteConfig(const std::string& bytes) override { WriteBytes(ConfigPath(), bytes); }
+    void Release() override { holds_.clear(); }
     scenarios::Folder Observe() override
     {
         if (GetFileAttributesA(folder_.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -89,7 +101,10 @@ public:
             scenarios::Entry e{name, "", (attributes & FILE_ATTRIBUTE_READONLY) != 0,
                                (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
             if (!e.directory) {
-                const auto bytes = ReadBytes(path);
+                auto bytes = ReadBytes(path);
+                if (!bytes && holds_.count(name)) {
+                    bytes = ReadThrough(holds_.at(name).get());  // it shares nothing, but we hold it
+                }
                 e.bytes = bytes ? *bytes : "<unreadable>";
             }
             entries.push_back(e);
@@ -102,6 +117,19 @@ private:
     testing::RelocatedDocuments relocated_{documents_.path()};
     std::string folder_ = documents_.path() + "\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config";
     win32::Win32Platform platform_;
+    std::map<std::string, win32::UniqueFile> holds_;  // by name
+
+    static std::optional<std::string> ReadThrough(HANDLE file)
+    {
+        SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+        std::string bytes;
+        char buffer[4096];
+        DWORD read = 0;
+        while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+            bytes.append(buffer, read);
+        }
+        return bytes;
+    }
 };
 
 }  // namespace
@@ -127,13 +155,13 @@ TEST_CASE("on disk: a Run and the close bring the configuration back byte for by
         CHECK(ReadBytes(g.config) == Clean);
         CHECK(g.Files() == OnlyConfig);
     }
-    SUBCASE("a second Run keeps the first backup; the game's changes are dropped at the close")
+    SUBCASE("a second Run keeps the first backup; the game's changes stay at the close")
     {
         WriteBytes(g.config, Patched + "[Written.ByTheGame]\r\nX=1\r\n");
         CHECK(g.Run() == "");
         CHECK(ReadBytes(g.backup) == Clean);
         g.Close();
-        CHECK(ReadBytes(g.config) == Clean);
+        CHECK(ReadBytes(g.config) == Clean + "[Written.ByTheGame]\r\nX=1\r\n");
         CHECK(g.Files() == OnlyConfig);
     }
 }
@@ -155,19 +183,15 @@ TEST_CASE("bad input: the configuration held open by another program")
         CHECK(g.Files() == OnlyConfig);
         CHECK(ReadBytes(g.config) == Clean);
     }
-    SUBCASE("shared for reading only, with a backup of an earlier Run: both stay until it lets go")
+    SUBCASE("shared for reading only, with a backup of an earlier Run and the entry as it was")
     {
         WriteBytes(g.backup, Clean);
-        win32::UniqueFile reader(
+        const win32::UniqueFile reader(
             CreateFileA(g.config.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         REQUIRE(reader);
         CHECK(g.Run() == "EIniFileException: Unable to write to " + g.config);
-        g.Close();
-        CHECK(g.Files() == ConfigAndBackup);
-
-        reader.reset();
-        g.Close();
-        CHECK(ReadBytes(g.config) == Clean);
+        // Nothing of ours to undo in the configuration: the backup just goes.
+        CHECK(g.Close() == RestoreOutcome::Restored);
         CHECK(g.Files() == OnlyConfig);
     }
     SUBCASE("shared for nothing: not even a backup, so no patch")
@@ -181,6 +205,36 @@ TEST_CASE("bad input: the configuration held open by another program")
         CHECK(g.Files() == OnlyConfig);
     }
     CHECK(ReadBytes(g.config) == Clean);
+}
+
+TEST_CASE("on disk: a configuration that is a symbolic link stays one; the file it points to is patched and restored")
+{
+    GameConfig g;
+    testing::TempFolder dotfiles{"dotfiles"};
+    const std::string target = dotfiles / "ut3-engine.ini";
+    WriteBytes(target, Clean);
+    const testing::SymbolicLink link(g.config, target);
+    REQUIRE(link.Made());
+    const std::string resolved = testing::LinkTarget(target);
+    REQUIRE(testing::LinkTarget(g.config) == resolved);
+
+    CHECK(g.Run() == "");
+    CHECK(ReadBytes(target) == Patched);
+    CHECK(testing::LinkTarget(g.config) == resolved);
+    CHECK(ReadBytes(g.backup) == Clean);
+
+    std::string expected = Clean;
+    SUBCASE("nobody else wrote") {}
+    SUBCASE("the game wrote through the link")
+    {
+        WriteBytes(g.config, Patched + "[Game]\r\nSaved=1\r\n");
+        expected = Clean + "[Game]\r\nSaved=1\r\n";
+    }
+    CHECK(g.Close() == RestoreOutcome::Restored);
+    CHECK(ReadBytes(target) == expected);
+    CHECK(testing::LinkTarget(g.config) == resolved);
+    CHECK(g.Files() == OnlyConfig);
+    CHECK(ListFolder(dotfiles.path()) == Names{"ut3-engine.ini"});
 }
 
 TEST_CASE("bad input: a 10 MB configuration")
@@ -202,53 +256,37 @@ TEST_CASE("bad input: a 10 MB configuration")
     CHECK(g.Files() == OnlyConfig);
 }
 
-TEST_CASE("bad input: a configuration path of 300 characters is out of reach and left alone")
+TEST_CASE("bad input: configuration paths longer than MAX_PATH are patched and restored")
 {
-    // Documents itself fits in MAX_PATH; the configuration below it does not,
-    // and the ANSI file functions cannot see it.
-    testing::TempFolder top{"long path"};
-    const std::string documents = top.path() + "\\" + std::string(120, 'L') + "\\" +
-                                  std::string(240 - top.path().size() - 122, 'M');
-    REQUIRE(documents.size() == 240);
-    testing::MakeFolders(documents);
-    testing::RelocatedDocuments relocated{documents};
-    const std::string folder = documents + "\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config";
-    const std::string config = folder + "\\UTEngine.ini";
-    REQUIRE(config.size() == 301);
-    for (std::size_t i = documents.size(); (i = folder.find('\\', i + 1)) != std::string::npos;) {
-        CreateDirectoryW(testing::LongPath(folder.substr(0, i)).c_str(), nullptr);
-    }
-    CreateDirectoryW(testing::LongPath(folder).c_str(), nullptr);
-    {
-        const win32::UniqueFile file(CreateFileW(testing::LongPath(config).c_str(), GENERIC_WRITE, 0, nullptr,
-                                                 CREATE_ALWAYS, 0, nullptr));
-        REQUIRE(file);
-        DWORD written = 0;
-        WriteFile(file.get(), Clean.data(), static_cast<DWORD>(Clean.size()), &written, nullptr);
-    }
+    // Documents itself fits in MAX_PATH. With 190 characters the configuration
+    // fits too, but not its temporary file; with 240 neither does.
+    for (const std::size_t documentsLength : {std::size_t{190}, std::size_t{240}}) {
+        CAPTURE(documentsLength);
+        testing::TempFolder top{"long path"};
+        const std::string documents = top.path() + "\\" + std::string(100, 'L') + "\\" +
+                                      std::string(documentsLength - top.path().size() - 102, 'M');
+        REQUIRE(documents.size() == documentsLength);
+        testing::MakeFolders(documents);
+        testing::RelocatedDocuments relocated{documents};
+        const std::string folder = documents + "\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config";
+        const std::string config = folder + "\\UTEngine.ini";
+        REQUIRE(config.size() == documentsLength + 61);
+        for (std::size_t i = documents.size(); (i = folder.find('\\', i + 1)) != std::string::npos;) {
+            CreateDirectoryW(testing::LongPath(folder.substr(0, i)).c_str(), nullptr);
+        }
+        CreateDirectoryW(testing::LongPath(folder).c_str(), nullptr);
+        WriteBytes("\\\\?\\" + config, Clean);
 
-    win32::Win32Platform platform;
-    CHECK(platform.GetSpecialFolder(CsidlPersonal) == documents + "\\");
-    BackupAndPatchEngineConfig(platform);
-    RestoreEngineConfig(platform);
-
-    const win32::UniqueFile file(CreateFileW(testing::LongPath(config).c_str(), GENERIC_READ, 0, nullptr,
-                                             OPEN_EXISTING, 0, nullptr));
-    REQUIRE(file);
-    std::string bytes(4096, '\0');
-    DWORD read = 0;
-    ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    bytes.resize(read);
-    CHECK(bytes == Clean);
-    WIN32_FIND_DATAW entry{};
-    int names = 0;
-    const HANDLE find = FindFirstFileW((testing::LongPath(folder) + L"\\*").c_str(), &entry);
-    REQUIRE(find != INVALID_HANDLE_VALUE);
-    do {
-        ++names;
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-    CHECK(names == 3);  // ".", ".." and UTEngine.ini: no backup, no temporary file
+        win32::Win32Platform platform;
+        CHECK(platform.GetSpecialFolder(CsidlPersonal) == documents + "\\");
+        CHECK(ErrorOfRun(platform) == "");
+        CHECK(ReadBytes("\\\\?\\" + config) == Patched);
+        CHECK(ListFolder(folder) == ConfigAndBackup);
+        WriteBytes("\\\\?\\" + config, Patched + "[Game]\r\nSaved=1\r\n");
+        CHECK(RestoreEngineConfig(platform) == RestoreOutcome::Restored);
+        CHECK(ReadBytes("\\\\?\\" + config) == Clean + "[Game]\r\nSaved=1\r\n");
+        CHECK(ListFolder(folder) == OnlyConfig);  // no backup, no temporary file
+    }
 }
 
 TEST_CASE("bad input: the Documents folder unavailable")

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/symbolic_link.h"
 #include "tests/win32/test_folders.h"
 #include "win32/files.h"
 
@@ -135,6 +136,102 @@ TEST_CASE("MoveFileNoReplace never replaces an existing file")
         CHECK(win32::MoveFileNoReplace(backup, config));
         CHECK(ReadBytes(config) == Content);
         CHECK(win32::IsReadOnly(config));
+    }
+}
+
+TEST_CASE("MoveFileReplacing puts a file in place in one step, or changes nothing")
+{
+    TempFolder dir;
+    const std::string backup = dir / "UTEngine.ini.bak";
+    const std::string config = dir / "UTEngine.ini";
+    WriteBytes(backup, Content);
+    enum class Holder { Nobody, BackupReadShared, ConfigReadShared, ConfigExclusive };
+    struct Case {
+        const char* name;
+        bool configThere;
+        Holder holder;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"into a free name", false, Holder::Nobody, true},
+        {"over an existing file", true, Holder::Nobody, true},
+        {"the file held open, shared for reading", true, Holder::BackupReadShared, false},
+        {"the one it replaces held open, shared for reading", true, Holder::ConfigReadShared, false},
+        {"the one it replaces held open, sharing nothing", true, Holder::ConfigExclusive, false},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        WriteBytes(backup, Content);
+        DeleteFileA(config.c_str());
+        if (c.configThere) {
+            WriteBytes(config, "patched");
+        }
+        win32::UniqueFile hold;
+        if (c.holder != Holder::Nobody) {
+            const std::string& held = c.holder == Holder::BackupReadShared ? backup : config;
+            hold.reset(CreateFileA(held.c_str(), GENERIC_READ, c.holder == Holder::ConfigExclusive ? 0 : FILE_SHARE_READ,
+                                   nullptr, OPEN_EXISTING, 0, nullptr));
+            REQUIRE(hold);
+        }
+        CHECK(win32::MoveFileReplacing(backup, config) == c.moved);
+        hold.reset();
+        if (c.moved) {
+            CHECK(ReadBytes(config) == Content);
+            CHECK(ListFolder(dir.path()) == std::vector<std::string>{"UTEngine.ini"});
+        } else {
+            CHECK(ReadBytes(config) == "patched");
+            CHECK(ReadBytes(backup) == Content);
+        }
+    }
+}
+
+TEST_CASE("FinalPath follows a symbolic link, and leaves other paths as they are")
+{
+    TempFolder dir;
+    TempFolder elsewhere("dotfiles");
+    const std::string target = elsewhere / "ut3 engine.ini";
+    const std::string link = dir / "UTEngine.ini";
+    const std::string plain = dir / "plain.ini";
+    WriteBytes(target, Content);
+    WriteBytes(plain, Content);
+    const testing::SymbolicLink made(link, target);
+    REQUIRE(made.Made());
+
+    CHECK(win32::FinalPath(link) == testing::LinkTarget(target));
+    CHECK(win32::FinalPath(plain) == testing::LinkTarget(plain));
+    CHECK(win32::FinalPath(dir / "missing.ini") == dir / "missing.ini");
+    // Another program's handle that shares nothing does not hide where it leads.
+    const win32::UniqueFile exclusive(
+        CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    REQUIRE(exclusive);
+    CHECK(win32::FinalPath(link) == testing::LinkTarget(target));
+}
+
+TEST_CASE("paths outside the ANSI code page: every file operation reaches the real file")
+{
+    // A Polish and a Japanese user's folders; the ANSI functions would see a
+    // look-alike "Lukasz" or question marks.
+    for (const std::string name : {"\xC5\x81ukasz Docs", "\xE5\xB1\xB1\xE7\x94\xB0\xE5\xA4\xAA\xE9\x83\x8E"}) {
+        CAPTURE(name);
+        TempFolder dir(name);
+        const std::string config = dir / "UTEngine.ini";
+        const std::string backup = dir / "UTEngine.ini.bak";
+        WriteBytes(config, Content);
+
+        CHECK(win32::FileExists(config));
+        CHECK(win32::CopyFileNoReplace(config, dir / "copy"));
+        CHECK(win32::MoveFileNoReplace(dir / "copy", backup));
+        CHECK(win32::ReadWholeFile(backup) == Content);
+        CHECK(win32::ReplaceFileContents(config, dir / "UTEngine.ini.tarvelo-tmp", "new"));
+        CHECK(ReadBytes(config) == "new");
+        CHECK(win32::MoveFileReplacing(backup, config));
+        CHECK(ReadBytes(config) == Content);
+        CHECK(win32::FinalPath(config) == testing::LinkTarget(config));
+        CHECK(win32::RemoveFile(config));
+        CHECK(ListFolder(dir.path()).empty());
+
+        testing::RelocatedDocuments relocated(dir.path());
+        CHECK(win32::GetSpecialFolder(CSIDL_PERSONAL) == dir.path() + "\\");
     }
 }
 

@@ -19,14 +19,10 @@
 
 namespace testing {
 
-// "\\?\" form of a full ANSI path: reaches paths longer than MAX_PATH.
+// "\\?\" form of a full UTF-8 path: reaches paths longer than MAX_PATH.
 inline std::wstring LongPath(const std::string& path)
 {
-    std::wstring wide(path.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(),
-                            static_cast<int>(wide.size()))));
-    return L"\\\\?\\" + wide;
+    return L"\\\\?\\" + Utf16(path);
 }
 
 inline void RemoveTree(const std::string& folder)
@@ -43,11 +39,7 @@ inline void RemoveTree(const std::string& folder)
             const std::wstring path = root + L"\\" + name;
             SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                std::string narrow(folder + "\\");
-                for (const wchar_t c : name) {
-                    narrow += static_cast<char>(c);  // test folders have ASCII names
-                }
-                RemoveTree(narrow);
+                RemoveTree(folder + "\\" + Utf8(name));
             } else {
                 DeleteFileW(path.c_str());
             }
@@ -58,19 +50,18 @@ inline void RemoveTree(const std::string& folder)
     RemoveDirectoryW(root.c_str());
 }
 
-// A fresh folder under %TEMP% whose name contains spaces; gone afterwards.
+// A fresh folder under %TEMP% whose name (UTF-8) contains spaces; gone afterwards.
 class TempFolder {
 public:
     explicit TempFolder(const std::string& name = "tarvelo test")
     {
-        char temp[MAX_PATH + 1] = {};
-        GetTempPathA(MAX_PATH, temp);
+        wchar_t temp[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH, temp);
         static int counter = 0;
-        path_ = std::string(temp) + name + " " + std::to_string(GetCurrentProcessId()) + " " +
-                std::to_string(++counter);
+        path_ = Utf8(temp) + name + " " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(++counter);
         RemoveTree(path_);
-        if (!CreateDirectoryA(path_.c_str(), nullptr)) {
-            throw std::runtime_error("cannot create " + path_);
+        if (!CreateDirectoryW(Utf16(path_).c_str(), nullptr)) {
+            throw std::runtime_error("cannot create " + path_ + " (error " + std::to_string(GetLastError()) + ")");
         }
     }
     ~TempFolder() { RemoveTree(path_); }
@@ -88,15 +79,15 @@ private:
 inline std::vector<std::string> ListFolder(const std::string& folder)
 {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA entry{};
-    const HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = FindFirstFileW((LongPath(folder) + L"\\*").c_str(), &entry);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            const std::string name = entry.cFileName;
+            const std::string name = Utf8(entry.cFileName);
             if (name != "." && name != "..") {
                 names.push_back(name);
             }
-        } while (FindNextFileA(find, &entry));
+        } while (FindNextFileW(find, &entry));
         FindClose(find);
     }
     std::sort(names.begin(), names.end());
