@@ -34,6 +34,10 @@ constexpr UINT WmRestoreLostFocus = WM_APP + 1;  // posted when the program come
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;  // no window menu
 constexpr DWORD FormExStyle = WS_EX_LAYERED | WS_EX_CONTROLPARENT;
 constexpr const char* WindowNotCreated = "The main window could not be created";
+// How long the close keeps trying while another program holds the engine
+// configuration or its backup for a moment.
+constexpr int RestoreAttempts = 10;
+constexpr DWORD RestoreRetryPauseMs = 200;
 
 RECT Scaled(const LayoutRect& r, UINT dpi)
 {
@@ -422,7 +426,23 @@ void TForm1::FormShow()
 
 void TForm1::FormClose()
 {
-    RestoreEngineConfig(platform_);
+    // The game may still write its settings: our entry goes back once it has
+    // ended, or it would be written back after us.
+    if (platform_.GameRunning()) {
+        restoreAfterGame_ = true;
+        return;
+    }
+    RestoreEngineConfigAtClose(platform_, [] { Sleep(RestoreRetryPauseMs); }, RestoreAttempts);
+}
+
+void TForm1::FinishRestoreAfterGame()
+{
+    platform_.WaitForGame();
+    try {
+        RestoreEngineConfigAtClose(platform_, [] { Sleep(RestoreRetryPauseMs); }, RestoreAttempts);
+    } catch (const std::exception& error) {
+        win32::ShowErrorReportWithoutWindow(error.what());
+    }
 }
 
 void TForm1::TabbedNotebook1Change(int newTab, bool& /*allowChange*/)
@@ -447,6 +467,17 @@ void TForm1::SpeedButton3Click()
 
 void TForm1::SpeedButton1Click()
 {
+    // The dialog and the question run message loops of their own, which
+    // deliver a click queued before they opened (the second click of a
+    // double click): that is no second Run.
+    if (runInProgress_) {
+        return;
+    }
+    runInProgress_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{runInProgress_};
     RunBenchmark(platform_, OpenDialog1.FileName, [this] { return ReadSettings(); });
 }
 

@@ -37,6 +37,12 @@ public:
     // Keyboard handling that comes before the dialog navigation: the Alt
     // letters of the pages and of the buttons. True when the message is done.
     bool PreTranslateMessage(const MSG& msg);
+    // The window closed while the game of its last Run still ran: the
+    // configuration is to be put back once the game has ended.
+    bool RestoreAfterGame() const { return restoreAfterGame_; }
+    // Waits for the game to end and puts the configuration back; what goes
+    // wrong is shown in a box of its own, since the window is gone.
+    void FinishRestoreAfterGame();
 
     // Event handlers.
     void FormClose();
@@ -105,4 +111,6 @@ private:
     win32::LayeredOpacity AlphaBlendValue;  // the whole window's opacity
     UINT dpi_ = 96;
     int pageIndex_ = 0;
+    bool runInProgress_ = false;
+    bool restoreAfterGame_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include "app/control_ids.h"
 #include "app/form1_win.h"
+#include "app/single_instance_win.h"
 #include "app/startup.h"
 #include "core/application.h"
 #include "win32/dpi.h"
@@ -68,13 +69,18 @@ private:
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     HardenDllSearch();
+    const win32::UniqueHandle claim = ClaimEngineConfiguration();
+    if (!claim) {
+        return 0;
+    }
     win32::EnablePerMonitorDpiAwareness();
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
 
     const HICON icon = LoadIconA(instance, "MAINICON");
     win32::Win32Platform platform;
-    platform.SetApplicationWindow(CreateApplicationWindow(icon));
+    const HWND applicationWindow = CreateApplicationWindow(icon);
+    platform.SetApplicationWindow(applicationWindow);
     TForm1::RegisterClasses(icon);
 
     int exitCode = 0;
@@ -96,7 +102,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }
+            if (Form1.RestoreAfterGame()) {
+                // No window is left while the game runs on.
+                DestroyWindow(applicationWindow);
+                Form1.FinishRestoreAfterGame();
+            }
         }
     }
+    ReleaseMutex(claim.get());
     return exitCode;
 }

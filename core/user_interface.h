@@ -1,6 +1,7 @@
 #pragma once
 // What the program shows or starts outside its own window: the open dialog,
-// message boxes, the shell, and the screen it compares resolutions with.
+// message boxes, the shell, the game, and the screen it compares resolutions
+// with. Texts are UTF-8.
 
 #include <string>
 
@@ -39,8 +40,18 @@ public:
     // delivering messages, so the window can close (and restore the engine
     // configuration) while one is open.
     virtual bool MainWindowExists() = 0;
-    // ShellExecuteA with no directory; verb may be null. The result is not
+    // ShellExecute with no directory; verb may be null. The result is not
     // examined by anyone, so none is returned.
     virtual void ShellExecuteRequest(ShellOwner owner, const char* verb, const std::string& file,
                                      const std::string& parameters, int showCommand) = 0;
+
+    // Starts the game through the shell, owned by the application window:
+    // verb "open", no folder (it inherits the current directory), a normal
+    // window; its process is kept. Returns "" once it runs, else the system's
+    // reason why it could not start.
+    virtual std::string StartGame(const std::string& file, const std::string& parameters) = 0;
+    // True while the game of the last start still runs.
+    virtual bool GameRunning() = 0;
+    // The system's sound for a request that is refused.
+    virtual void PlayRefusalSound() = 0;
 };

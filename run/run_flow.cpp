@@ -2,23 +2,27 @@
 
 #include <optional>
 
+#include "core/cp1252.h"
+#include "core/errors.h"
 #include "core/game.h"
 #include "run/engine_config.h"
 #include "run/str_to_int.h"
 
 namespace {
 
-// Code page 1252 bytes for the umlauts: the text is shown by MessageBoxA.
-constexpr const char* ResolutionQuestion =
-    "Die gew\xE4hlte Aufl\xF6sung wird nicht unterst\xFCtzt. Wollen Sie trotzdem fortfahren?";
+// Shown through the wide functions, so that its umlauts read right under
+// every ANSI code page.
+const std::string ResolutionQuestion = Utf8FromCp1252(
+    "Die gew\xE4hlte Aufl\xF6sung wird nicht unterst\xFCtzt. Wollen Sie trotzdem fortfahren?");
 
-// The game in the current directory by its relative name, else the file chosen
-// in the open dialog. Nothing when no file has ever been chosen, or when the
-// window closed while the dialog was open.
+// The game in the current directory, else the file chosen in the open
+// dialog, by its full path: the shell would look beside Tarvelo.exe first for
+// a bare name. Nothing when no file has ever been chosen, or when the window
+// closed while the dialog was open.
 std::optional<std::string> LocateExecutable(Platform& platform, std::string& dialogFileName)
 {
     if (platform.FileExists(GameExecutableName)) {
-        return std::string(GameExecutableName);
+        return platform.CurrentFolder() + GameExecutableName;
     }
     const bool chosen = platform.ExecuteOpenDialog(dialogFileName);
     if (!platform.MainWindowExists()) {
@@ -56,6 +60,12 @@ bool ResolutionFitsScreen(Platform& platform, const GameParameters& game)
 void RunBenchmark(Platform& platform, std::string& dialogFileName,
                   const std::function<BenchmarkSettings()>& readSettings)
 {
+    // One game at a time: two benchmarks would fight over the display and
+    // both results would be worthless. Nothing is changed meanwhile.
+    if (platform.GameRunning()) {
+        platform.PlayRefusalSound();
+        return;
+    }
     const auto executable = LocateExecutable(platform, dialogFileName);
     if (!executable) {
         // Cancelled with nothing ever chosen: there is no game to patch for or
@@ -76,6 +86,7 @@ void RunBenchmark(Platform& platform, std::string& dialogFileName,
             return;
         }
     }
-    platform.ShellExecuteRequest(ShellOwner::Application, "open", *executable, game.parameters,
-                                 SwShowNormal);
+    if (const std::string reason = platform.StartGame(*executable, game.parameters); !reason.empty()) {
+        throw Error("Unable to start " + *executable + ": " + reason);
+    }
 }

@@ -15,6 +15,9 @@ namespace win32 {
 // while window exists: once the main window is gone there is no one left to
 // tell, and the program is ending.
 void ShowErrorReport(HWND window, const std::string& message) noexcept;
+// The same box with no owner, for what goes wrong after the window has gone
+// (the configuration put back once the game has ended).
+void ShowErrorReportWithoutWindow(const std::string& message) noexcept;
 
 // The default error report for what escaped a procedure of window: owned by
 // window's top-level window.

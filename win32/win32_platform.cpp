@@ -4,13 +4,39 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "win32/files.h"
 #include "win32/proc_address.h"
 #include "win32/system_info.h"
+#include "win32/text.h"
 
 namespace win32 {
+
+namespace {
+
+// The system's words for an error code, with the file named where the text
+// has a place for it.
+std::string SystemMessage(DWORD code, const std::string& file)
+{
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = length ? Narrow(std::wstring_view(text, length)) : "error " + std::to_string(code);
+    LocalFree(text);
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) {
+        message.pop_back();
+    }
+    if (const auto at = message.find("%1"); at != std::string::npos) {
+        message.replace(at, 2, file);
+    }
+    return message;
+}
+
+}  // namespace
 
 Win32Platform::~Win32Platform()
 {
@@ -45,6 +71,10 @@ bool Win32Platform::MoveFileNoReplace(const std::string& from, const std::string
 {
     return win32::MoveFileNoReplace(from, to);
 }
+bool Win32Platform::MoveFileReplacing(const std::string& from, const std::string& to)
+{
+    return win32::MoveFileReplacing(from, to);
+}
 std::optional<std::string> Win32Platform::ReadWholeFile(const std::string& path)
 {
     return win32::ReadWholeFile(path);
@@ -54,12 +84,10 @@ bool Win32Platform::ReplaceFileContents(const std::string& path, const std::stri
 {
     return win32::ReplaceFileContents(path, tempPath, bytes);
 }
+std::string Win32Platform::FinalPath(const std::string& path) { return win32::FinalPath(path); }
 std::string Win32Platform::GetSpecialFolder(int csidl) { return win32::GetSpecialFolder(csidl); }
-
-void Win32Platform::ChangeCurrentDirectory(const std::string& path)
-{
-    SetCurrentDirectoryA(path.c_str());
-}
+std::string Win32Platform::CurrentFolder() { return win32::CurrentFolder(); }
+void Win32Platform::ChangeCurrentDirectory(const std::string& path) { win32::ChangeCurrentDirectory(path); }
 
 ScreenSize Win32Platform::GetScreenSize()
 {
@@ -70,28 +98,28 @@ ScreenSize Win32Platform::GetScreenSize()
 bool Win32Platform::ExecuteOpenDialog(std::string& fileName)
 {
     EnterComApartment();
-    std::vector<char> buffer(MAX_PATH * 4, '\0');
-    fileName.copy(buffer.data(), buffer.size() - 1);
-    static const char filter[] = "UT3Demo.exe\0UT3Demo.exe\0";
-    OPENFILENAMEA ofn{};
+    std::wstring buffer = Widen(fileName);
+    buffer.resize(std::max<std::size_t>(buffer.size() + 1, MAX_PATH * 4), L'\0');
+    static const wchar_t filter[] = L"UT3Demo.exe\0UT3Demo.exe\0";
+    OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = main_;
     ofn.lpstrFilter = filter;
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = buffer.data();
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrTitle = "UT3Demo";
+    ofn.lpstrTitle = L"UT3Demo";
     ofn.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
-    if (!GetOpenFileNameA(&ofn)) {
+    if (!GetOpenFileNameW(&ofn)) {
         return false;
     }
-    fileName = buffer.data();
+    fileName = Narrow(buffer.c_str());
     return true;
 }
 
 int Win32Platform::ShowMessageBox(const std::string& text, const std::string& caption, unsigned style)
 {
-    return MessageBoxA(main_, text.c_str(), caption.c_str(), style);
+    return MessageBoxW(main_, Widen(text).c_str(), Widen(caption).c_str(), style);
 }
 
 bool Win32Platform::MainWindowExists() { return main_ != nullptr && IsWindow(main_); }
@@ -100,8 +128,52 @@ void Win32Platform::ShellExecuteRequest(ShellOwner owner, const char* verb, cons
                                         const std::string& parameters, int showCommand)
 {
     EnterComApartment();
-    ShellExecuteA(owner == ShellOwner::Application ? application_ : main_, verb, file.c_str(),
-                  parameters.c_str(), nullptr, showCommand);
+    const std::wstring wideVerb = verb ? Widen(verb) : std::wstring();
+    ShellExecuteW(owner == ShellOwner::Application ? application_ : main_, verb ? wideVerb.c_str() : nullptr,
+                  Widen(file).c_str(), Widen(parameters).c_str(), nullptr, showCommand);
+}
+
+std::string Win32Platform::StartGame(const std::string& file, const std::string& parameters)
+{
+    EnterComApartment();
+    const std::wstring wideFile = Widen(file);
+    const std::wstring wideParameters = Widen(parameters);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    // The process is kept to know when the game has ended; the shell shows no
+    // box of its own, since the reason goes to the default error report.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.hwnd = application_;
+    info.lpVerb = L"open";
+    info.lpFile = wideFile.c_str();
+    info.lpParameters = wideParameters.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&info)) {
+        return SystemMessage(GetLastError(), file);
+    }
+    game_.reset(info.hProcess);
+    return "";
+}
+
+bool Win32Platform::GameRunning()
+{
+    return game_ && WaitForSingleObject(game_.get(), 0) == WAIT_TIMEOUT;
+}
+
+void Win32Platform::PlayRefusalSound() { MessageBeep(MB_OK); }
+
+void Win32Platform::WaitForGame()
+{
+    while (GameRunning()) {
+        const HANDLE game = game_.get();
+        if (MsgWaitForMultipleObjects(1, &game, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+    }
 }
 
 MemoryStatus Win32Platform::GetMemoryStatus() { return win32::GetMemoryStatus(); }

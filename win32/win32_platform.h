@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "core/platform.h"
+#include "win32/unique.h"
 
 namespace win32 {
 
@@ -23,10 +24,13 @@ public:
     bool CopyFileNoReplace(const std::string& from, const std::string& to) override;
     bool RemoveFile(const std::string& path) override;
     bool MoveFileNoReplace(const std::string& from, const std::string& to) override;
+    bool MoveFileReplacing(const std::string& from, const std::string& to) override;
     std::optional<std::string> ReadWholeFile(const std::string& path) override;
     bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
                              const std::string& bytes) override;
+    std::string FinalPath(const std::string& path) override;
     std::string GetSpecialFolder(int csidl) override;
+    std::string CurrentFolder() override;
     void ChangeCurrentDirectory(const std::string& path) override;
     ScreenSize GetScreenSize() override;
     bool ExecuteOpenDialog(std::string& fileName) override;
@@ -34,6 +38,12 @@ public:
     bool MainWindowExists() override;
     void ShellExecuteRequest(ShellOwner owner, const char* verb, const std::string& file,
                              const std::string& parameters, int showCommand) override;
+    std::string StartGame(const std::string& file, const std::string& parameters) override;
+    bool GameRunning() override;
+    void PlayRefusalSound() override;
+    // Returns once the game of the last start has ended (at once when none
+    // runs), delivering this thread's messages meanwhile.
+    void WaitForGame();
     MemoryStatus GetMemoryStatus() override;
     std::string GetModulePath() override;
     std::optional<FileVersionNumbers> GetFileVersion(const std::string& fileName) override;
@@ -49,6 +59,7 @@ private:
 
     HWND application_ = nullptr;
     HWND main_ = nullptr;
+    UniqueHandle game_;  // the process of the last game started
     bool comEntered_ = false;
     void (WINAPI* comLeave_)() = nullptr;
 };

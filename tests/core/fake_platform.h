@@ -18,9 +18,17 @@ public:
     std::set<std::string> readOnly;
     std::set<std::string> failCopy;     // copies to these targets fail
     std::set<std::string> failReplace;  // replaces of these paths fail
+    // Files another program holds open without delete sharing, as Windows
+    // treats them: with read sharing they can still be read and copied; no
+    // holder lets them be written, moved, replaced or deleted.
+    enum class Hold { ReadShared, Exclusive };
+    std::map<std::string, Hold> held;
+    // Symbolic links: the link's path and the path it points to.
+    std::map<std::string, std::string> links;
 
     std::string documents = "C:\\Users\\Gamer\\Documents\\";
     std::string currentDirectory = "C:\\Games\\UT3\\";
+
     ScreenSize screen{1024, 768};
 
     // Scripted open dialog: the path chosen, or empty for a cancel.
@@ -30,6 +38,10 @@ public:
     std::function<void()> whileDialogOpen;
     std::function<void()> whileMessageBoxOpen;
     bool mainWindowExists = true;
+    // The game: whether the last one started still runs, and the reason a
+    // start fails with ("" for none).
+    bool gameRunning = false;
+    std::string startFailure;
 
     MemoryStatus memory{};
     std::string moduleFileName = "C:\\Tools\\Tarvelo.exe";
@@ -42,22 +54,23 @@ public:
     bool FileExists(const std::string& path) override
     {
         log("FileExists " + path);
-        return files.count(path) != 0;
+        return files.count(Follow(path)) != 0;
     }
-    bool IsReadOnly(const std::string& path) override { return readOnly.count(path) != 0; }
+    bool IsReadOnly(const std::string& path) override { return readOnly.count(Follow(path)) != 0; }
     bool CopyFileNoReplace(const std::string& from, const std::string& to) override
     {
         log("CopyFile " + from + " -> " + to);
-        if (failCopy.count(to) || !files.count(from) || files.count(to) || directories.count(to)) {
+        const std::string source = Follow(from);
+        if (failCopy.count(to) || !files.count(source) || IsHeld(source, Hold::Exclusive) || Taken(to)) {
             return false;
         }
-        files[to] = files[from];
+        files[to] = files[source];
         return true;
     }
     bool RemoveFile(const std::string& path) override
     {
         log("DeleteFile " + path);
-        if (!files.count(path) || readOnly.count(path)) {
+        if (!files.count(path) || readOnly.count(path) || held.count(path)) {
             return false;
         }
         files.erase(path);
@@ -66,22 +79,29 @@ public:
     bool MoveFileNoReplace(const std::string& from, const std::string& to) override
     {
         log("MoveFile " + from + " -> " + to);
-        if (!files.count(from) || files.count(to) || directories.count(to)) {
+        if (!files.count(from) || held.count(from) || Taken(to)) {
             return false;
         }
-        files[to] = files[from];
-        files.erase(from);
-        // The attributes travel with the file, as on Windows.
-        if (readOnly.erase(from)) {
-            readOnly.insert(to);
+        Move(from, to);
+        return true;
+    }
+    bool MoveFileReplacing(const std::string& from, const std::string& to) override
+    {
+        log("MoveFileReplacing " + from + " -> " + to);
+        // A link in the way would be replaced by the file itself, as on Windows.
+        if (!files.count(from) || held.count(from) || held.count(to) || directories.count(to) ||
+            readOnly.count(to)) {
+            return false;
         }
+        links.erase(to);
+        Move(from, to);
         return true;
     }
     std::optional<std::string> ReadWholeFile(const std::string& path) override
     {
         log("ReadFile " + path);
-        const auto it = files.find(path);
-        if (it == files.end()) {
+        const auto it = files.find(Follow(path));
+        if (it == files.end() || IsHeld(it->first, Hold::Exclusive)) {
             return std::nullopt;
         }
         return it->second;
@@ -91,19 +111,28 @@ public:
     {
         log("ReplaceFile " + path + " via " + tempPath);
         // The new content is written under tempPath first: a directory of
-        // that name leaves it nowhere to go. The replace uses the file up.
-        if (failReplace.count(path) || !files.count(path) || directories.count(tempPath)) {
+        // that name, or a file there that is held, leaves it nowhere to go.
+        // The replace uses the file up. A link at path is replaced too.
+        if (failReplace.count(path) || !files.count(path) || held.count(path) || directories.count(tempPath) ||
+            held.count(tempPath)) {
             return false;
         }
+        links.erase(path);
         files[path] = bytes;
         files.erase(tempPath);
         return true;
+    }
+    std::string FinalPath(const std::string& path) override
+    {
+        log("FinalPath " + path);
+        return files.count(Follow(path)) ? Follow(path) : path;
     }
     std::string GetSpecialFolder(int csidl) override
     {
         log("GetSpecialFolder " + std::to_string(csidl));
         return documents;
     }
+    std::string CurrentFolder() override { return currentDirectory; }
     void ChangeCurrentDirectory(const std::string& path) override
     {
         log("SetCurrentDirectory " + path);
@@ -142,6 +171,14 @@ public:
             "|" + (verb ? verb : "(null)") + "|" + file + "|" + parameters + "|" +
             std::to_string(showCommand));
     }
+    std::string StartGame(const std::string& file, const std::string& parameters) override
+    {
+        log("StartGame " + file + "|" + parameters);
+        gameRunning = startFailure.empty();
+        return startFailure;
+    }
+    bool GameRunning() override { return gameRunning; }
+    void PlayRefusalSound() override { log("PlayRefusalSound"); }
     MemoryStatus GetMemoryStatus() override
     {
         log("GetMemoryStatus");
@@ -184,4 +221,29 @@ public:
 
 private:
     void log(std::string line) { calls.push_back(std::move(line)); }
+    std::string Follow(const std::string& path) const
+    {
+        const auto link = links.find(path);
+        return link == links.end() ? path : link->second;
+    }
+    bool IsHeld(const std::string& path, Hold hold) const
+    {
+        const auto it = held.find(path);
+        return it != held.end() && it->second == hold;
+    }
+    // A name already in use, by a file, a directory or a link.
+    bool Taken(const std::string& path) const
+    {
+        return files.count(path) || directories.count(path) || links.count(path);
+    }
+    void Move(const std::string& from, const std::string& to)
+    {
+        files[to] = files[from];
+        files.erase(from);
+        // The attributes travel with the file, as on Windows.
+        readOnly.erase(to);
+        if (readOnly.erase(from)) {
+            readOnly.insert(to);
+        }
+    }
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cp1252.h"
 #include "core/errors.h"
 #include "fake_platform.h"
 #include "core/game.h"
@@ -26,7 +27,11 @@ const std::string DefaultParameters =
 const std::string Question = std::string("Die gew") + char(0xE4) + "hlte Aufl" + char(0xF6) +
                              "sung wird nicht unterst" + char(0xFC) +
                              "tzt. Wollen Sie trotzdem fortfahren?";
-const std::string QuestionCall = "MessageBox " + Question + "||52";  // empty caption, MB_YESNO | MB_ICONEXCLAMATION
+// The same text in UTF-8, which the wide message box is given.
+const std::string QuestionUtf8 =
+    "Die gew\xC3\xA4hlte Aufl\xC3\xB6sung wird nicht unterst\xC3\xBCtzt. Wollen Sie trotzdem fortfahren?";
+const std::string QuestionCall = "MessageBox " + QuestionUtf8 + "||52";  // empty caption, MB_YESNO | MB_ICONEXCLAMATION
+const std::string GameInCurrentFolder = "C:\\Games\\UT3\\UT3Demo.exe";
 
 // One launcher session: the game in the current directory, a clean engine
 // configuration, the window's default settings and the 1024 x 768 display.
@@ -62,20 +67,21 @@ struct Session {
     }
     bool Called(const std::string& prefix) const { return IndexOf(prefix) >= 0; }
 
-    std::vector<std::string> Launches() const { return platform.CallsStartingWith("ShellExecute"); }
+    std::vector<std::string> Launches() const { return platform.CallsStartingWith("StartGame"); }
     std::vector<std::string> Questions() const { return platform.CallsStartingWith("MessageBox"); }
 };
 
 std::string LaunchCall(const std::string& file, const std::string& parameters = DefaultParameters)
 {
-    return "ShellExecute app|open|" + file + "|" + parameters + "|1";
+    return "StartGame " + file + "|" + parameters;
 }
 
 }  // namespace
 
-TEST_CASE("the question text is the 78 bytes of code page 1252")
+TEST_CASE("the question text is the 78 bytes of code page 1252, shown as the same letters in UTF-8")
 {
     CHECK(Question.size() == 78);
+    CHECK(Utf8FromCp1252(Question) == QuestionUtf8);
 }
 
 TEST_CASE("a Run patches the configuration, then asks, then launches")
@@ -88,14 +94,14 @@ TEST_CASE("a Run patches the configuration, then asks, then launches")
         "DM-HeatRay?numplay=12?timelimit=5?automatedperftesting=1 -seconds=60 -ResX=1280 -ResY=1024"
         " -unattended -novsync -nosound -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup";
     CHECK(s.Questions() == std::vector<std::string>{QuestionCall});
-    CHECK(s.Launches() == std::vector<std::string>{LaunchCall("UT3Demo.exe", parameters)});
+    CHECK(s.Launches() == std::vector<std::string>{LaunchCall(GameInCurrentFolder, parameters)});
 
     const int located = s.IndexOf("FileExists UT3Demo.exe");
     const int read = s.IndexOf("ReadSettings");
     const int backedUp = s.IndexOf("MoveFile " + ConfigFolder + "UTEngine.ini.tarvelo-tmp -> " + BackupPath);
     const int patched = s.IndexOf("ReplaceFile " + ConfigPath);
     const int asked = s.IndexOf("MessageBox");
-    const int launched = s.IndexOf("ShellExecute");
+    const int launched = s.IndexOf("StartGame");
     CHECK(located == 0);
     CHECK(located < read);
     CHECK(read < backedUp);
@@ -228,7 +234,7 @@ TEST_CASE("a missing configuration is neither backed up nor written, and the gam
     CHECK_FALSE(s.Called("ReplaceFile"));
     CHECK(s.platform.files.count(ConfigPath) == 0);
     CHECK(s.platform.files.count(BackupPath) == 0);
-    CHECK(s.Launches() == std::vector<std::string>{LaunchCall("UT3Demo.exe")});
+    CHECK(s.Launches() == std::vector<std::string>{LaunchCall(GameInCurrentFolder)});
 }
 
 TEST_CASE("the executable: the relative name, else the dialog's choice, else the earlier one")
@@ -243,9 +249,9 @@ TEST_CASE("the executable: the relative name, else the dialog's choice, else the
         const char* launched;             // empty: nothing launched
     };
     const Case cases[] = {
-        {"game present", true, "", "", false, "", "UT3Demo.exe"},
+        {"game present", true, "", "", false, "", GameInCurrentFolder.c_str()},
         {"game present after an earlier choice", true, "D:\\Old\\UT3Demo.exe", "", false, "",
-         "UT3Demo.exe"},
+         GameInCurrentFolder.c_str()},
         {"first choice", false, "", "D:\\UT3 Demo\\Binaries\\UT3Demo.exe", true,
          "D:\\UT3 Demo\\Binaries\\", "D:\\UT3 Demo\\Binaries\\UT3Demo.exe"},
         {"a new choice", false, "D:\\Old\\UT3Demo.exe", "E:\\New\\UT3Demo.exe", true, "E:\\New\\",
@@ -316,6 +322,7 @@ TEST_CASE("a window that closes while the Run waits in a box ends the Run there"
         s.dialogFileName = "D:\\Old\\UT3Demo.exe";
         s.Run();  // the game in the current directory: patched, launched
         REQUIRE(s.platform.files.count(BackupPath) == 1);
+        s.platform.gameRunning = false;  // and ended
 
         if (c.inDialog) {
             s.platform.files.erase(GameExecutableName);
@@ -358,13 +365,14 @@ TEST_CASE("after a choice in the dialog, the next Run finds the game by its rela
     CHECK(s.platform.currentDirectory == "D:\\Games\\UT3 Demo\\Binaries\\");
     CHECK(s.Launches() == std::vector<std::string>{LaunchCall(chosen)});
 
-    // The current directory now holds the game.
+    // The game has ended, and the current directory now holds it.
+    s.platform.gameRunning = false;
     s.platform.files[GameExecutableName] = "game";
     s.platform.calls.clear();
     s.Run();
 
     CHECK_FALSE(s.Called("OpenDialog"));
-    CHECK(s.Launches() == std::vector<std::string>{LaunchCall("UT3Demo.exe")});
+    CHECK(s.Launches() == std::vector<std::string>{LaunchCall(chosen)});
     CHECK(s.dialogFileName == chosen);
 }
 
@@ -394,6 +402,39 @@ TEST_CASE("the composed parameters reach the shell unchanged")
         s.Run();
 
         CHECK(s.Questions().empty());
-        CHECK(s.Launches() == std::vector<std::string>{LaunchCall("UT3Demo.exe", c.parameters)});
+        CHECK(s.Launches() == std::vector<std::string>{LaunchCall(GameInCurrentFolder, c.parameters)});
     }
+}
+
+TEST_CASE("while the game of the last Run runs, Run starts nothing and changes nothing")
+{
+    Session s;
+    s.Run();
+    REQUIRE(s.Launches().size() == 1);
+    const auto files = s.platform.files;
+    s.platform.calls.clear();
+
+    s.Run();
+    CHECK(s.platform.calls == std::vector<std::string>{"PlayRefusalSound"});
+    CHECK(s.platform.files == files);
+
+    s.platform.gameRunning = false;  // the game has ended: Run works again
+    s.Run();
+    CHECK(s.Launches().size() == 1);
+}
+
+TEST_CASE("a game that cannot start is reported with the system's reason")
+{
+    Session s;
+    s.platform.startFailure = "UT3Demo.exe is not a valid Win32 application.";
+    std::string error;
+    try {
+        s.Run();
+    } catch (const Error& e) {
+        error = e.what();
+    }
+    CHECK(error == "Unable to start " + GameInCurrentFolder + ": UT3Demo.exe is not a valid Win32 application.");
+    // Patched like a Run answered with No: the close puts it back.
+    CHECK(s.platform.files[ConfigPath] == PatchedConfig);
+    CHECK_FALSE(s.platform.GameRunning());
 }

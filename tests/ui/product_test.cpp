@@ -80,7 +80,7 @@ TEST_SUITE("product")
         REQUIRE_MESSAGE(WaitUntil([&] { return !s.GameLaunches().empty() || s.FindModal() != nullptr; }), state());
         REQUIRE_MESSAGE(s.FindModal() == nullptr, "a box opened: ", WindowText(s.FindModal()));
         REQUIRE(s.GameLaunches().size() == 1);
-        CHECK(s.GameLaunches()[0].program == "UT3Demo.exe");
+        CHECK(s.GameLaunches()[0].program == ToCp1252((s.WorkFolder() / "UT3Demo.exe").wstring()));
         CHECK(s.GameLaunches()[0].parameters.size() == 169);
         CHECK(s.GameLaunches()[0].parameters == BotMatchDefaults1024);
         CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);

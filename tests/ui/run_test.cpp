@@ -62,7 +62,8 @@ void CheckDefaultRun(const std::string& expectedParameters)
 {
     Session s;
     const Launch launch = RunOnce(s);
-    CHECK(launch.program == "UT3Demo.exe");
+    // By its full path: a bare name would be looked for beside Tarvelo.exe first.
+    CHECK(launch.program == Windows(s.WorkFolder() / "UT3Demo.exe"));
     CHECK(launch.parameters == expectedParameters);
     CHECK(launch.currentDirectory == Windows(s.WorkFolder()));
 }
@@ -128,7 +129,7 @@ bool ShowsSystemIcon(HWND box, LPCSTR id)
 
 }  // namespace
 
-TEST_CASE("Run with the game in the working folder starts it by name with the defaults, no dialog")
+TEST_CASE("Run with the game in the working folder starts it by its full path with the defaults, no dialog")
 {
     REQUIRE(BotMatchDefaults1024.size() == 169);
     CheckDefaultRun(BotMatchDefaults1024);
@@ -183,7 +184,7 @@ TEST_CASE("Run passes the settings chosen through the controls")
     }
 }
 
-TEST_CASE("without the game in the working folder, Run asks for it once, then finds it by name")
+TEST_CASE("without the game in the working folder, Run asks for it once, then finds it in the folder chosen")
 {
     SessionOptions options;
     options.gameInWorkingFolder = false;
@@ -207,7 +208,7 @@ TEST_CASE("without the game in the working folder, Run asks for it once, then fi
     REQUIRE(WaitUntil([&] { return s.FindModal() == nullptr; }));
 
     const Launch second = RunOnce(s);
-    CHECK(second.program == "UT3Demo.exe");
+    CHECK(second.program == game);
     CHECK(second.parameters == BotMatchDefaults1024);
     CHECK(second.currentDirectory == Windows(s.GameOutside().parent_path()));
 }
