@@ -7,7 +7,8 @@
 #   1. BUILD/native/core_tests, natively; the import slot check of both
 #      Tarvelo.exe builds
 #   2. under Wine and Xvfb 1024x768: win32_tests.exe, then ui_tests.exe
-#      without the suites of the other screen sizes
+#      without the suites of the other screen sizes, then its suite
+#      "codepage" under the Russian ANSI code page
 #   3. one fresh Xvfb and wineserver per other screen size, running only the
 #      ui_tests suite "screen-WxH" of that size
 #   4. 1920x1080 at 144 and 192 DPI (the prefix's LogPixels): the suite
@@ -131,7 +132,10 @@ rm -rf "$WIN/screenshots" "$WIN/ui-tmp" "$BUILD/screenshots"
 if start_screen "$MAIN_SCREEN"; then
   run_doctest "win32_tests ($MAIN_SCREEN)" 300 "$WINE" "$WIN/win32_tests.exe"
   other_suites="$(printf 'screen-%s,' "${OTHER_SCREENS[@]}")"
-  run_doctest "ui_tests ($MAIN_SCREEN)" 600 "$WINE" "$WIN/ui_tests.exe" "-tse=${other_suites%,},product"
+  run_doctest "ui_tests ($MAIN_SCREEN)" 600 "$WINE" "$WIN/ui_tests.exe" "-tse=${other_suites%,},product,codepage"
+  # Wine takes the ANSI code page from the locale a process starts in (it
+  # need not be installed): Russian, code page 1251.
+  run_doctest "ui_tests ($MAIN_SCREEN, ANSI code page 1251)" 120 env LC_ALL=ru_RU.UTF-8 "$WINE" "$WIN/ui_tests.exe" -ts=codepage
 else
   echo "!! Wine on a $MAIN_SCREEN display did not start"
   failed=$((failed + 2))

@@ -25,7 +25,7 @@ std::string MachineRegistryText(const char* name)
 
 std::string StatsFolderParameters(const std::filesystem::path& documents)
 {
-    return "/e,\"" + ToCp1252(documents.wstring()) + "\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Stats\\\"";
+    return "/e,\"" + ToUtf8(documents.wstring()) + "\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Stats\\\"";
 }
 
 std::string AboutTextBeforeMemory()

@@ -1,5 +1,7 @@
 #include "tests/ui/harness.h"
 
+#include "tests/support/utf8.h"
+
 #include <commctrl.h>
 #include <tlhelp32.h>
 #include <doctest.h>
@@ -102,31 +104,43 @@ fs::path NewTestRoot()
     }
 }
 
-// Ends every process started from a file under folder. A fake game whose
-// start was cut short by killing Tarvelo can hang under Wine, and would keep
-// the test run's output open.
-void EndProcessesUnder(const fs::path& folder)
+// Calls act with every process started from a file under folder (opened to
+// query, end and wait for it); stops when act returns false.
+template <typename Act>
+void ForEachProcessUnder(const fs::path& folder, Act act)
 {
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return;
     const std::wstring prefix = folder.wstring() + L"\\";
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    bool more = Process32FirstW(snapshot, &entry) != FALSE;
+    for (; more; more = Process32NextW(snapshot, &entry) != FALSE) {
         const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE,
                                            FALSE, entry.th32ProcessID);
         if (process == nullptr) continue;
         wchar_t image[MAX_PATH * 2] = {};
         DWORD size = MAX_PATH * 2;
-        if (QueryFullProcessImageNameW(process, 0, image, &size) && size > prefix.size() &&
-            CompareStringOrdinal(image, static_cast<int>(prefix.size()), prefix.c_str(),
-                                 static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL) {
-            TerminateProcess(process, 1);
-            WaitForSingleObject(process, 2000);
-        }
+        const bool under = QueryFullProcessImageNameW(process, 0, image, &size) && size > prefix.size() &&
+                           CompareStringOrdinal(image, static_cast<int>(prefix.size()), prefix.c_str(),
+                                                static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+        const bool goOn = !under || act(process);
         CloseHandle(process);
+        if (!goOn) break;
     }
     CloseHandle(snapshot);
+}
+
+// Ends every process started from a file under folder. A fake game whose
+// start was cut short by killing Tarvelo can hang under Wine, and would keep
+// the test run's output open.
+void EndProcessesUnder(const fs::path& folder)
+{
+    ForEachProcessUnder(folder, [](HANDLE process) {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 2000);
+        return true;
+    });
 }
 
 void CopyInto(const fs::path& file, const fs::path& folder)
@@ -212,14 +226,14 @@ fs::path ScreenshotFolder() { return BuildFolder() / "screenshots"; }
 
 std::optional<std::string> ReadBytes(const fs::path& file)
 {
-    return testing::ReadBytes(ToCp1252(file.wstring()));
+    return testing::ReadBytes(ToUtf8(file.wstring()));
 }
 
 void WriteBytes(const fs::path& file, std::string_view bytes)
 {
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
-    REQUIRE_NOTHROW(testing::WriteBytes(ToCp1252(file.wstring()), bytes));
+    REQUIRE_NOTHROW(testing::WriteBytes(ToUtf8(file.wstring()), bytes));
 }
 
 std::vector<Launch> ReadLaunches(const fs::path& log)
@@ -254,6 +268,8 @@ std::string ToCp1252(std::wstring_view text)
     return out;
 }
 
+std::string ToUtf8(std::wstring_view text) { return testing::Utf8(text); }
+
 std::wstring FromCp1252(std::string_view text)
 {
     if (text.empty()) return {};
@@ -273,15 +289,17 @@ std::string ClassName(HWND window)
     return std::string(name, static_cast<std::size_t>(std::max(n, 0)));
 }
 
-std::string WindowText(HWND window)
+std::wstring WideWindowText(HWND window)
 {
     const LRESULT length = SendW(window, WM_GETTEXTLENGTH, 0, 0);
     if (length <= 0) return {};
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const LRESULT copied = SendW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(std::max<LRESULT>(copied, 0)));
-    return ToCp1252(text);
+    return text;
 }
+
+std::string WindowText(HWND window) { return ToCp1252(WideWindowText(window)); }
 
 void SetWindowTextCrossProcess(HWND window, std::string_view text)
 {
@@ -545,6 +563,9 @@ void SaveScreenshot(const Bitmap& bitmap, const std::string& name)
 
 Session::Session(SessionOptions options) : options_(std::move(options)), root_(NewTestRoot())
 {
+    if (options_.documentsPathLength > root_.wstring().size() + 1) {
+        options_.documentsName = std::wstring(options_.documentsPathLength - root_.wstring().size() - 1, L'D');
+    }
     const fs::path tarvelo = options_.exe.value_or(BuildFolder() / "Tarvelo.exe");
     REQUIRE_MESSAGE(fs::exists(tarvelo), tarvelo.string(), " is not built");
     CopyInto(tarvelo, AppFolder());
@@ -558,7 +579,11 @@ Session::Session(SessionOptions options) : options_(std::move(options)), root_(N
     fs::create_directories(ConfigFolder());
     if (options_.engineConfig) WriteBytes(EngineConfig(), *options_.engineConfig);
     if (options_.engineBackup) WriteBytes(EngineBackup(), *options_.engineBackup);
-    documents_.emplace(ToCp1252(DocumentsFolder().wstring()));
+    if (options_.gameInstructions) {
+        WriteBytes(WorkFolder() / "UT3Demo.do", *options_.gameInstructions);
+        WriteBytes(GameOutside().parent_path() / "UT3Demo.do", *options_.gameInstructions);
+    }
+    documents_.emplace(ToUtf8(DocumentsFolder().wstring()));
     Start();
 }
 
@@ -637,6 +662,42 @@ std::vector<Launch> Session::GameLaunches() const
 std::vector<Launch> Session::ExplorerLaunches() const
 {
     return ReadLaunches(AppFolder() / "explorer.log");
+}
+
+bool ProcessRunsUnder(const fs::path& folder)
+{
+    bool found = false;
+    ForEachProcessUnder(folder, [&](HANDLE process) {
+        found = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+        return !found;
+    });
+    return found;
+}
+
+void Session::EndGame() const
+{
+    WriteBytes(WorkFolder() / "UT3Demo.end", "");
+    WriteBytes(GameOutside().parent_path() / "UT3Demo.end", "");
+}
+
+std::optional<std::string> Session::ConfigSeenByGame() const
+{
+    for (const fs::path& folder : {WorkFolder(), GameOutside().parent_path()}) {
+        if (auto seen = ReadBytes(folder / "UT3Demo.seen")) return seen;
+    }
+    return std::nullopt;
+}
+
+PROCESS_INFORMATION Session::StartAnother() const
+{
+    std::wstring commandLine = L"\"" + (AppFolder() / "Tarvelo.exe").wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const std::wstring work = WorkFolder().wstring();
+    REQUIRE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, work.c_str(), &startup,
+                           &process));
+    return process;
 }
 
 bool Session::WaitForFadeIn() const

@@ -70,11 +70,13 @@ std::vector<Launch> ReadLaunches(const fs::path& log);
 
 std::string ToCp1252(std::wstring_view text);
 std::wstring FromCp1252(std::string_view text);
+std::string ToUtf8(std::wstring_view text);  // as the fakes log their command lines
 
 // --- Windows of another process ----------------------------------------------
 
 std::string ClassName(HWND window);
 std::string WindowText(HWND window);  // WM_GETTEXT, as code page 1252
+std::wstring WideWindowText(HWND window);  // WM_GETTEXT, as it is
 void SetWindowTextCrossProcess(HWND window, std::string_view text);
 
 // The descendant of parent with this control id (depth first), or null.
@@ -94,6 +96,9 @@ std::optional<int> Opacity(HWND window);
 // marshals correctly between processes.
 std::vector<std::string> ComboItems(HWND combo);
 int ComboSelection(HWND combo);
+
+// Whether a process started from a file under folder still runs.
+bool ProcessRunsUnder(const fs::path& folder);
 
 // The window that has the keyboard focus in the thread that owns window.
 HWND FocusedWindow(HWND window);
@@ -166,6 +171,13 @@ struct SessionOptions {
     std::optional<std::string> engineBackup;  // UTEngine.ini.bak
     // The Tarvelo.exe to start; the one beside ui_tests.exe unless given.
     std::optional<fs::path> exe;
+    // The Documents folder's name in the session's folder; or, when a length
+    // is given, a name that makes its full path that long.
+    std::wstring documentsName = L"My Documents";
+    std::size_t documentsPathLength = 0;
+    // What the fake game does besides logging its start ("UT3Demo.do", see
+    // tests/fixtures/fake_program.cpp): "look", "stay", "save ...".
+    std::optional<std::string> gameInstructions;
 };
 
 // A temporary folder with Tarvelo.exe and the fake explorer.exe ("App"), a
@@ -195,7 +207,7 @@ public:
     const fs::path& Root() const { return root_; }
     fs::path AppFolder() const { return root_ / "App"; }
     fs::path WorkFolder() const { return root_ / "Work Folder"; }
-    fs::path DocumentsFolder() const { return root_ / "My Documents"; }
+    fs::path DocumentsFolder() const { return root_ / options_.documentsName; }
     fs::path ConfigFolder() const;  // ...\UTGame\Config
     fs::path EngineConfig() const { return ConfigFolder() / "UTEngine.ini"; }
     fs::path EngineBackup() const { return ConfigFolder() / "UTEngine.ini.bak"; }
@@ -204,6 +216,15 @@ public:
     // What the fakes were started with, oldest first.
     std::vector<Launch> GameLaunches() const;  // both copies of the fake game
     std::vector<Launch> ExplorerLaunches() const;
+    // Ends a fake game told to "stay" (both copies).
+    void EndGame() const;
+    // The engine configuration as the last fake game told to "look" found it
+    // ("<none>" when it found none), or nothing before it has looked.
+    std::optional<std::string> ConfigSeenByGame() const;
+
+    // Starts Tarvelo.exe once more in the same folders, beside this one;
+    // the new process is owned by the caller.
+    PROCESS_INFORMATION StartAnother() const;
 
     // The opacity reaches 255 (the fade-in is over).
     bool WaitForFadeIn() const;

@@ -319,3 +319,13 @@ TEST_SUITE("screen-1920x1080")
             " -unattended -novsync -nosound -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup");
     }
 }
+
+TEST_CASE("a UT3Demo.exe beside Tarvelo.exe is never taken for the game in the working folder")
+{
+    Session s;
+    // An old copy kept in the downloads folder with Tarvelo.exe.
+    fs::copy_file(FakesFolder() / "UT3Demo.exe", s.AppFolder() / "UT3Demo.exe");
+    const Launch launch = RunOnce(s);
+    CHECK(launch.program == Windows(s.WorkFolder() / "UT3Demo.exe"));
+    CHECK(HoldsFor([&] { return !fs::exists(s.AppFolder() / "UT3Demo.log"); }));
+}

@@ -59,7 +59,9 @@ using Micros = std::chrono::microseconds;
 
 SessionOptions SoakSession(const std::string& config)
 {
-    return {.gameInWorkingFolder = true, .engineConfig = config, .engineBackup = std::nullopt, .exe = std::nullopt};
+    SessionOptions options;
+    options.engineConfig = config;
+    return options;
 }
 
 fs::path TempFile(const Session& s) { return s.ConfigFolder() / "UTEngine.ini.tarvelo-tmp"; }

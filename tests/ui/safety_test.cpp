@@ -1,0 +1,297 @@
+// The engine configuration in the users' world: another program holding its
+// backup at the close, the game writing its settings during the run and after
+// the window has closed, a backup left by a killed session, a second Tarvelo,
+// a configuration that is a symbolic link, a double click on Run, a game that
+// cannot start, and a Documents folder whose path is near MAX_PATH.
+
+#include "tests/ui/harness.h"
+
+#include <doctest.h>
+
+#include <set>
+#include <string>
+
+#include "app/control_ids.h"
+#include "tests/support/symbolic_link.h"
+#include "tests/ui/expected.h"
+
+using namespace ui;
+
+namespace {
+
+std::set<std::string> FilesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(ToUtf8(entry.path().filename().wstring()));
+    return names;
+}
+
+const std::set<std::string> OnlyConfig{"UTEngine.ini"};
+
+// Runs with the game in the working folder and waits for its start.
+void RunAndWaitForGame(const Session& s)
+{
+    const std::size_t before = s.GameLaunches().size();
+    Click(s.Control(IdSpeedButton1));
+    REQUIRE(WaitUntil([&] { return s.GameLaunches().size() > before || s.FindModal() != nullptr; }));
+    REQUIRE_MESSAGE(s.FindModal() == nullptr, "a box opened: ", WindowText(GetDlgItem(s.FindModal(), 0xFFFF)));
+}
+
+// The game's process (either copy of the fake) has ended.
+bool GameEnded(const Session& s)
+{
+    return WaitUntil([&] {
+        return !ProcessRunsUnder(s.WorkFolder()) && !ProcessRunsUnder(s.GameOutside().parent_path());
+    });
+}
+
+// A line of the configuration, with the blanks the file has.
+std::string EngineSection(const char* smooth) { return std::string("[Engine.GameEngine]\r\n") + smooth; }
+
+}  // namespace
+
+TEST_CASE("a backup held open at the close: nothing is lost, the user is told, and the next close restores")
+{
+    for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{0}}) {
+        CAPTURE(share);
+        SessionOptions options;
+        options.engineConfig = EngineConfig;
+        Session s(options);
+        RunAndWaitForGame(s);
+        REQUIRE(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
+
+        // A sync client or a scanner holds the backup without delete sharing.
+        HANDLE held = CreateFileW(s.EngineBackup().wstring().c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+        REQUIRE(held != INVALID_HANDLE_VALUE);
+        PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        HWND box = s.WaitForModal(StepTimeout * 2);
+        REQUIRE(box != nullptr);
+        CHECK(WindowText(box) == "Tarvelo");
+        CHECK(WindowText(GetDlgItem(box, 0xFFFF)) ==
+              "Unable to restore " + ToUtf8(s.EngineConfig().wstring()) +
+                  ". Its backup UTEngine.ini.bak is kept and put back when Tarvelo next closes.");
+        PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        CHECK(s.WaitForExit() == 0u);
+        CloseHandle(held);
+        // Both as they were: the configuration patched, the backup whole.
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
+        CHECK(ReadBytes(s.EngineBackup()) == EngineConfig);
+
+        s.Restart();
+        PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        CHECK(s.WaitForExit() == 0u);
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+        CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+    }
+}
+
+TEST_CASE("what the game saves stays; only our entry goes back, also when it saves after the window has closed")
+{
+    struct Case {
+        const char* name;
+        std::string original;
+        std::string saved;  // by the game, at its end, after the window has closed
+        std::string after;
+    };
+    const Case cases[] = {
+        {"an original with the entry", EngineSection("bSmoothFrameRate=False\r\nMaxSmoothedFrameRate = 62\r\n"),
+         EngineSection("bSmoothFrameRate=True\r\nMaxSmoothedFrameRate = 62\r\n[Game]\r\nSaved=1\r\n"),
+         EngineSection("bSmoothFrameRate=False\r\nMaxSmoothedFrameRate = 62\r\n[Game]\r\nSaved=1\r\n")},
+        {"an original without it", EngineSection("MaxSmoothedFrameRate=62\r\n"),
+         EngineSection("MaxSmoothedFrameRate=90\r\nbSmoothFrameRate=True\r\n"), EngineSection("MaxSmoothedFrameRate=90\r\n")},
+        {"an original without the section", "[URL]\r\nPort=7777\r\n",
+         "[URL]\r\nPort=7777\r\nName=Player\r\n[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\n",
+         "[URL]\r\nPort=7777\r\nName=Player\r\n"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        SessionOptions options;
+        options.engineConfig = c.original;
+        std::string escaped;
+        for (const char ch : c.saved) escaped += ch == '\r' ? "\\r" : ch == '\n' ? "\\n" : std::string(1, ch);
+        options.gameInstructions = "stay\nsave " + escaped + "\n";
+        Session s(options);
+        RunAndWaitForGame(s);
+
+        // The window closes at once; the process waits, without a window, for the game.
+        PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        REQUIRE(WaitUntil([&] { return !IsWindow(s.Main()); }));
+        CHECK(HoldsFor([&] { return s.Running(); }));
+        CHECK(FindTopLevel(s.ProcessId(), TARVELO_APP_CLASS) == nullptr);
+        CHECK(ReadBytes(s.EngineConfig()) != c.original);  // still patched while the game runs
+
+        s.EndGame();
+        CHECK(s.WaitForExit(FadeTimeout) == 0u);
+        CHECK(ReadBytes(s.EngineConfig()) == c.after);
+        CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+    }
+}
+
+TEST_CASE("a backup left by a killed session and weeks of changes: one Run and one close keep the changes")
+{
+    SessionOptions options;
+    const std::string weeksLater = EngineConfigPatched + "[URL]\r\nName=Player\r\n";
+    options.engineBackup = EngineConfig;
+    options.engineConfig = weeksLater;
+    Session s(options);
+    RunAndWaitForGame(s);
+    PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+    CHECK(s.WaitForExit() == 0u);
+    CHECK(ReadBytes(s.EngineConfig()) == EngineConfig + "[URL]\r\nName=Player\r\n");
+    CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+}
+
+TEST_CASE("a second Tarvelo never runs beside the first: it shows the first window, or says that it waits")
+{
+    SessionOptions options;
+    options.engineConfig = EngineConfig;
+    options.gameInstructions = "stay\n";
+    Session s(options);
+    REQUIRE(s.WaitForFadeIn());
+
+    SUBCASE("while the first window is open")
+    {
+        PROCESS_INFORMATION second = s.StartAnother();
+        CHECK(WaitForSingleObject(second.hProcess, static_cast<DWORD>(FadeTimeout.count())) == WAIT_OBJECT_0);
+        DWORD code = 1;
+        GetExitCodeProcess(second.hProcess, &code);
+        CHECK(code == 0u);
+        CHECK(FindTopLevel(second.dwProcessId, TARVELO_MAIN_CLASS) == nullptr);
+        CloseHandle(second.hThread);
+        CloseHandle(second.hProcess);
+        CHECK(IsWindow(s.Main()));
+        CHECK(GetForegroundWindow() == s.Main());
+    }
+    SUBCASE("while the first waits for its game without a window")
+    {
+        RunAndWaitForGame(s);
+        PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        REQUIRE(WaitUntil([&] { return !IsWindow(s.Main()); }));
+        PROCESS_INFORMATION second = s.StartAnother();
+        HWND box = nullptr;
+        CHECK(WaitUntil([&] {
+            box = FindTopLevel(second.dwProcessId, "#32770");
+            return box != nullptr && !WindowText(GetDlgItem(box, 0xFFFF)).empty();
+        }, FadeTimeout));
+        CHECK(WindowText(GetDlgItem(box, 0xFFFF)) ==
+              "Tarvelo is still open without its window: it puts the engine configuration back once the game has "
+              "ended. Start Tarvelo again after that.");
+        PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        CHECK(WaitForSingleObject(second.hProcess, static_cast<DWORD>(StepTimeout.count())) == WAIT_OBJECT_0);
+        CloseHandle(second.hThread);
+        CloseHandle(second.hProcess);
+        // The configuration is still the first one's to put back.
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
+        s.EndGame();
+        CHECK(s.WaitForExit(FadeTimeout) == 0u);
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+    }
+}
+
+TEST_CASE("a configuration that is a symbolic link stays one; the file it points to is patched and restored")
+{
+    SessionOptions options;
+    Session s(options);
+    const fs::path target = s.Root() / "dotfiles" / "ut3 engine.ini";
+    WriteBytes(target, EngineConfig);
+    const testing::SymbolicLink link(ToUtf8(s.EngineConfig().wstring()), ToUtf8(target.wstring()));
+    REQUIRE(link.Made());
+    const std::string resolved = testing::LinkTarget(ToUtf8(target.wstring()));
+
+    RunAndWaitForGame(s);
+    CHECK(ReadBytes(target) == EngineConfigPatched);
+    CHECK(testing::LinkTarget(ToUtf8(s.EngineConfig().wstring())) == resolved);
+    PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+    CHECK(s.WaitForExit() == 0u);
+    CHECK(ReadBytes(target) == EngineConfig);
+    CHECK(testing::LinkTarget(ToUtf8(s.EngineConfig().wstring())) == resolved);
+    CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+    CHECK(FilesIn(target.parent_path()) == std::set<std::string>{"ut3 engine.ini"});
+}
+
+TEST_CASE("a double click on Run starts one game; once it has ended, Run starts the next")
+{
+    struct Case {
+        const char* name;
+        int clicks;
+        bool asks;  // a resolution larger than the screen: the question opens between the clicks
+    };
+    const Case cases[] = {{"a double click", 2, false}, {"three clicks", 3, false}, {"a double click while it asks", 2, true}};
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        SessionOptions options;
+        options.engineConfig = EngineConfig;
+        options.gameInstructions = "stay\n";
+        Session s(options);
+        if (c.asks) {
+            SendMessageA(s.Control(IdComboBox2), CB_SETCURSEL, 3, 0);  // "1280x1024" on a 1024x768 display
+        }
+        HWND run = s.Control(IdSpeedButton1);
+        RECT r{};
+        GetClientRect(run, &r);
+        for (int i = 0; i < c.clicks; ++i) {
+            if (i > 0) Sleep(120);  // as a user's double click
+            ClickAt(run, POINT{r.right / 2, r.bottom / 2});
+        }
+        if (c.asks) {
+            HWND box = s.WaitForModal();
+            REQUIRE(box != nullptr);
+            PostMessageA(GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
+        }
+        REQUIRE(WaitUntil([&] { return s.GameLaunches().size() == 1; }));
+        CHECK(HoldsFor([&] { return s.GameLaunches().size() == 1 && s.FindModal() == nullptr; }));
+
+        s.EndGame();
+        REQUIRE(GameEnded(s));
+        fs::remove(s.WorkFolder() / "UT3Demo.end");
+        if (c.asks) {
+            SendMessageA(s.Control(IdComboBox2), CB_SETCURSEL, 0, 0);
+        }
+        Click(run);
+        CHECK(WaitUntil([&] { return s.GameLaunches().size() == 2; }));
+        s.EndGame();
+    }
+}
+
+TEST_CASE("a game that cannot start is reported with the system's reason, and nothing else happens")
+{
+    SessionOptions options;
+    options.engineConfig = EngineConfig;
+    options.gameInWorkingFolder = false;
+    Session s(options);
+    WriteBytes(s.WorkFolder() / "UT3Demo.exe", "");  // a download that was cut short
+    Click(s.Control(IdSpeedButton1));
+    HWND box = s.WaitForModal();
+    REQUIRE(box != nullptr);
+    CHECK(WindowText(box) == "Tarvelo");
+    const std::string text = WindowText(GetDlgItem(box, 0xFFFF));
+    const std::string start = "Unable to start " + ToUtf8((s.WorkFolder() / "UT3Demo.exe").wstring()) + ": ";
+    CHECK(text.rfind(start, 0) == 0);
+    CHECK(text.size() > start.size() + 1);  // the system's reason follows
+    PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    CHECK(WaitUntil([&] { return s.FindModal() == nullptr; }));
+    CHECK(s.GameLaunches().empty());
+    // Patched, as after a No to the question: the close puts it back.
+    PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+    CHECK(s.WaitForExit() == 0u);
+    CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+    CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+}
+
+TEST_CASE("a Documents path near MAX_PATH: patched and restored, nothing left beside the configuration")
+{
+    // The configuration's path fits in MAX_PATH, its temporary file's does not.
+    SessionOptions options;
+    options.engineConfig = EngineConfig;
+    options.documentsPathLength = 195;
+    Session s(options);
+    REQUIRE(s.DocumentsFolder().wstring().size() == 195);
+    REQUIRE(s.EngineConfig().wstring().size() < MAX_PATH);
+    RunAndWaitForGame(s);
+    CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
+    PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+    CHECK(s.WaitForExit() == 0u);
+    CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+    CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+}
