@@ -127,6 +127,10 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to)
 
 bool MoveFileReplacing(const std::string& from, const std::string& to)
 {
+    // Refused for a read-only file in the way, as Windows does and Wine as root does not.
+    if (IsReadOnly(to)) {
+        return false;
+    }
     return MoveFileExW(FilePath(from).c_str(), FilePath(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
@@ -161,34 +165,24 @@ bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
 {
     const std::wstring target = FilePath(path);
     const std::wstring temp = FilePath(tempPath);
-    // Wine's ReplaceFileW creates the target when it is missing, and when the
-    // target is held open without delete sharing it fails only after leaving
-    // an empty "rf*.tmp" beside it: find both cases before calling it.
+    // Windows refuses to replace a read-only file; Wine running as root does
+    // not, so it is refused here for both.
     const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
         return false;
     }
-    if (!UniqueFile(CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr))) {
-        return false;
-    }
-    if (WriteNewFile(temp, bytes)) {
-        if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, 0, nullptr, nullptr)) {
-            // Windows keeps the replaced file's attributes; Wine gives it those
-            // of the temporary file.
-            if (GetFileAttributesW(target.c_str()) != attributes) {
-                SetFileAttributesW(target.c_str(), attributes);
-            }
-            return true;
-        }
-        // This failure has already removed the old file and left the new one
-        // under the temporary name: moving it in is the only way not to leave
-        // the configuration missing.
-        if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT && !FileExists(path) &&
-            MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    // One replacing rename rather than ReplaceFileW: Wine's ReplaceFileW makes
+    // a temporary name of its own in a MAX_PATH buffer (the 32-bit one crashes
+    // on a longer folder), creates a missing target, and leaves an empty file
+    // behind when the target is held. The rename either happens or leaves
+    // both files as they were.
+    if (WriteNewFile(temp, bytes) &&
+        MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        // The new file has the temporary file's attributes: give it the old ones.
+        if (GetFileAttributesW(target.c_str()) != attributes) {
             SetFileAttributesW(target.c_str(), attributes);
-            return true;
         }
+        return true;
     }
     DeleteFileW(temp.c_str());
     return false;

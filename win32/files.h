@@ -16,9 +16,9 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to);
 // MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH.
 bool MoveFileReplacing(const std::string& from, const std::string& to);
 std::optional<std::string> ReadWholeFile(const std::string& path);
-// Writes bytes to tempPath and flushes them, then replaces path with it in one
-// step (ReplaceFileW), keeping path's attributes. On failure path is untouched
-// and tempPath removed.
+// Writes bytes to tempPath and flushes them, then puts it in place of path in
+// one step (a replacing rename), keeping path's attributes. On failure path is
+// untouched and tempPath removed.
 bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
                          const std::string& bytes);
 // GetFinalPathNameByHandleW without its "\\?\"; path itself when it names no

@@ -145,7 +145,7 @@ TEST_CASE("MoveFileReplacing puts a file in place in one step, or changes nothin
     const std::string backup = dir / "UTEngine.ini.bak";
     const std::string config = dir / "UTEngine.ini";
     WriteBytes(backup, Content);
-    enum class Holder { Nobody, BackupReadShared, ConfigReadShared, ConfigExclusive };
+    enum class Holder { Nobody, BackupReadShared, ConfigReadShared, ConfigExclusive, ConfigReadOnly };
     struct Case {
         const char* name;
         bool configThere;
@@ -158,6 +158,7 @@ TEST_CASE("MoveFileReplacing puts a file in place in one step, or changes nothin
         {"the file held open, shared for reading", true, Holder::BackupReadShared, false},
         {"the one it replaces held open, shared for reading", true, Holder::ConfigReadShared, false},
         {"the one it replaces held open, sharing nothing", true, Holder::ConfigExclusive, false},
+        {"the one it replaces read-only", true, Holder::ConfigReadOnly, false},
     };
     for (const auto& c : cases) {
         CAPTURE(c.name);
@@ -167,7 +168,9 @@ TEST_CASE("MoveFileReplacing puts a file in place in one step, or changes nothin
             WriteBytes(config, "patched");
         }
         win32::UniqueFile hold;
-        if (c.holder != Holder::Nobody) {
+        if (c.holder == Holder::ConfigReadOnly) {
+            SetFileAttributesA(config.c_str(), FILE_ATTRIBUTE_READONLY);
+        } else if (c.holder != Holder::Nobody) {
             const std::string& held = c.holder == Holder::BackupReadShared ? backup : config;
             hold.reset(CreateFileA(held.c_str(), GENERIC_READ, c.holder == Holder::ConfigExclusive ? 0 : FILE_SHARE_READ,
                                    nullptr, OPEN_EXISTING, 0, nullptr));
@@ -175,6 +178,7 @@ TEST_CASE("MoveFileReplacing puts a file in place in one step, or changes nothin
         }
         CHECK(win32::MoveFileReplacing(backup, config) == c.moved);
         hold.reset();
+        SetFileAttributesA(config.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (c.moved) {
             CHECK(ReadBytes(config) == Content);
             CHECK(ListFolder(dir.path()) == std::vector<std::string>{"UTEngine.ini"});
