@@ -5,6 +5,12 @@
 # configuration (a 4 MB fixture) comes back byte for byte with no backup or
 # temporary file left. Prints the share of kills that landed inside the copy
 # or the write and how many lost or changed the configuration.
+# Then TRIALS more Runs beside a hostile neighbour: another program holding
+# the configuration, its backup or the temporary file at a random moment with
+# random sharing for a random while, the game rewriting the configuration
+# during the run or saving it after the close, or a second Tarvelo; once the
+# neighbour is gone and one more close has run, the configuration must hold
+# everything the game wrote, our entry as it was, and nothing beside it.
 # Usage: scripts/soak.sh BUILD [TRIALS]
 #
 # It runs the i686 product where the kernel runs 32-bit programs natively,

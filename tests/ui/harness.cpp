@@ -695,9 +695,16 @@ PROCESS_INFORMATION Session::StartAnother() const
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     const std::wstring work = WorkFolder().wstring();
-    REQUIRE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, work.c_str(), &startup,
-                           &process));
-    return process;
+    // Wine fails a start now and then (see Start); no assertion here, since
+    // the soak calls this from a thread of its own.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, work.c_str(), &startup,
+                           &process)) {
+            return process;
+        }
+        Sleep(200);
+    }
+    return {};
 }
 
 bool Session::WaitForFadeIn() const

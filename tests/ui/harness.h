@@ -223,7 +223,7 @@ public:
     std::optional<std::string> ConfigSeenByGame() const;
 
     // Starts Tarvelo.exe once more in the same folders, beside this one;
-    // the new process is owned by the caller.
+    // the new process is owned by the caller (no handles when it could not start).
     PROCESS_INFORMATION StartAnother() const;
 
     // The opacity reaches 255 (the fade-in is over).

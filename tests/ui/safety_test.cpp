@@ -153,6 +153,7 @@ TEST_CASE("a second Tarvelo never runs beside the first: it shows the first wind
     SUBCASE("while the first window is open")
     {
         PROCESS_INFORMATION second = s.StartAnother();
+        REQUIRE(second.hProcess != nullptr);
         CHECK(WaitForSingleObject(second.hProcess, static_cast<DWORD>(FadeTimeout.count())) == WAIT_OBJECT_0);
         DWORD code = 1;
         GetExitCodeProcess(second.hProcess, &code);
@@ -169,6 +170,7 @@ TEST_CASE("a second Tarvelo never runs beside the first: it shows the first wind
         PostMessageA(s.Main(), WM_CLOSE, 0, 0);
         REQUIRE(WaitUntil([&] { return !IsWindow(s.Main()); }));
         PROCESS_INFORMATION second = s.StartAnother();
+        REQUIRE(second.hProcess != nullptr);
         HWND box = nullptr;
         CHECK(WaitUntil([&] {
             box = FindTopLevel(second.dwProcessId, "#32770");

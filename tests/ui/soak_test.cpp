@@ -17,10 +17,13 @@
 #include <doctest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +188,162 @@ TEST_SUITE("soak")
                     trials, aimed, static_cast<long long>(life[0].count()), static_cast<long long>(life[1].count()),
                     static_cast<long long>(window.count() / 1000), insideWrite, 100.0 * insideWrite / trials,
                     afterLaunch, lost);
+        std::fflush(stdout);
+        CHECK_MESSAGE(lost == 0, firstLoss);
+    }
+}
+
+namespace {
+
+// What the neighbour does in one trial.
+enum class Neighbour { Hold, RewriteDuringRun, SaveAfterClose, SecondTarvelo };
+
+const char* const HeldNames[] = {"UTEngine.ini", "UTEngine.ini.bak", "UTEngine.ini.tarvelo-tmp"};
+const DWORD Shares[] = {0, FILE_SHARE_READ, FILE_SHARE_READ | FILE_SHARE_WRITE};
+const char* const ShareNames[] = {"nothing", "reading", "reading and writing"};
+
+// The configuration of the neighbour trials, and what the game adds to it.
+const std::string NeighbourConfig = "; engine\r\n[Engine.GameEngine]\r\nbSmoothFrameRate=FALSE\r\n"
+                                    "MaxSmoothedFrameRate = 62\r\n\r\n[URL]\r\nPort=7777\r\n";
+const std::string NeighbourPatched = "; engine\r\n[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\n"
+                                     "MaxSmoothedFrameRate = 62\r\n\r\n[URL]\r\nPort=7777\r\n";
+const std::string GameLines = "[Game]\r\nSaved=1\r\n";
+
+// The boxes answered in the neighbour trials so far: what the neighbour made
+// Tarvelo refuse or report.
+std::atomic<int> boxesAnswered{0};
+
+// Presses the default button of every box the process shows (an error
+// report, a question) until done() or the timeout.
+bool AnsweringBoxes(DWORD processId, const std::function<bool()>& done, Millis timeout)
+{
+    HWND answered = nullptr;
+    return WaitUntil([&] {
+        if (HWND box = FindTopLevel(processId, "#32770")) {
+            HWND button = GetDlgItem(box, IDOK) ? GetDlgItem(box, IDOK) : GetDlgItem(box, IDYES);
+            PostMessageA(button, BM_CLICK, 0, 0);
+            if (box != answered) ++boxesAnswered;
+            answered = box;
+        }
+        return done();
+    }, timeout);
+}
+
+// Another Tarvelo started beside the one under test: it must end by itself,
+// after bringing the other's window to the front or telling the user that it
+// waits. Should it come after the first one has ended, it is the only one and
+// is closed like any.
+void RunSecondTarvelo(const Session& s)
+{
+    PROCESS_INFORMATION second = s.StartAnother();
+    if (second.hProcess == nullptr) return;
+    AnsweringBoxes(second.dwProcessId, [&] {
+        if (HWND window = FindTopLevel(second.dwProcessId, TARVELO_MAIN_CLASS)) PostMessageA(window, WM_CLOSE, 0, 0);
+        return WaitForSingleObject(second.hProcess, 0) == WAIT_OBJECT_0;
+    }, FadeTimeout);
+    TerminateProcess(second.hProcess, 1);
+    CloseHandle(second.hThread);
+    CloseHandle(second.hProcess);
+}
+
+}  // namespace
+
+TEST_SUITE("soak")
+{
+    TEST_CASE("a neighbour that holds the files, rewrites them or starts a second Tarvelo never costs the configuration")
+    {
+        std::mt19937 random(20261217);
+        const int trials = TrialCount();
+        int holds = 0;
+        int rewrites = 0;
+        int secondWindows = 0;
+        int lost = 0;
+        std::string firstLoss;
+        for (int trial = 0; trial < trials; ++trial) {
+            const auto neighbour = static_cast<Neighbour>(random() % 4);
+            const std::size_t held = random() % 3;
+            const std::size_t share = random() % 3;
+            const Millis delay(random() % 1500);
+            const Millis holdFor(random() % 3000);
+
+            SessionOptions options;
+            options.engineConfig = NeighbourConfig;
+            std::string expected = NeighbourConfig;
+            if (neighbour == Neighbour::RewriteDuringRun) {
+                options.gameInstructions = "stay\n";
+                expected += GameLines;
+            } else if (neighbour == Neighbour::SaveAfterClose) {
+                options.gameInstructions = "stay\nsave " + std::regex_replace(NeighbourPatched + GameLines,
+                                                                              std::regex("\r\n"), "\\r\\n") + "\n";
+                expected += GameLines;
+            }
+            Session s(options);
+
+            std::thread other;
+            if (neighbour == Neighbour::Hold) {
+                ++holds;
+                const fs::path path = s.ConfigFolder() / HeldNames[held];
+                other = std::thread([path, share, delay, holdFor] {
+                    std::this_thread::sleep_for(delay);
+                    HANDLE file = INVALID_HANDLE_VALUE;
+                    // The backup and the temporary file come and go: hold one as soon as it is there.
+                    WaitUntil([&] {
+                        file = CreateFileW(path.c_str(), GENERIC_READ, Shares[share], nullptr, OPEN_EXISTING, 0, nullptr);
+                        return file != INVALID_HANDLE_VALUE;
+                    }, Millis(1500));
+                    std::this_thread::sleep_for(holdFor);
+                    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+                });
+            } else if (neighbour == Neighbour::SecondTarvelo) {
+                ++secondWindows;
+                other = std::thread([&s, delay] {
+                    std::this_thread::sleep_for(delay);
+                    RunSecondTarvelo(s);
+                });
+            } else {
+                ++rewrites;
+            }
+
+            Click(s.Control(IdSpeedButton1));
+            AnsweringBoxes(s.ProcessId(), [&] { return !s.GameLaunches().empty(); }, StepTimeout);
+            if (neighbour == Neighbour::RewriteDuringRun) {
+                // The game writes its settings while it runs (our entry still set).
+                const auto now = ReadBytes(s.EngineConfig());
+                CHECK(now == NeighbourPatched);
+                WriteBytes(s.EngineConfig(), now.value_or("") + GameLines);
+            }
+            PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+            const bool ended = AnsweringBoxes(s.ProcessId(), [&] {
+                if (!IsWindow(s.Main())) s.EndGame();  // the window gone, the game ends
+                return !s.Running();
+            }, FadeTimeout);
+            if (other.joinable()) other.join();
+
+            // The neighbour is gone: one more start and close finishes what it held up.
+            s.Restart();
+            PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+            AnsweringBoxes(s.ProcessId(), [&] { return !s.Running(); }, FadeTimeout);
+            const bool intact = ReadBytes(s.EngineConfig()) == expected;
+            const bool clean = !fs::exists(s.EngineBackup()) && !fs::exists(TempFile(s));
+            if (!ended || !intact || !clean) {
+                ++lost;
+                if (firstLoss.empty()) {
+                    const char* kinds[] = {"a hold", "a rewrite during the run", "a save after the close",
+                                           "a second Tarvelo"};
+                    firstLoss = "trial " + std::to_string(trial + 1) + " (" + kinds[static_cast<int>(neighbour)] +
+                                (neighbour == Neighbour::Hold ? std::string(" of ") + HeldNames[held] + " sharing " +
+                                                                    ShareNames[share]
+                                                              : std::string()) +
+                                ")" + (ended ? "" : ": the first Tarvelo did not end") +
+                                (intact ? "" : ": configuration not as expected") +
+                                (clean ? "" : ": a backup or temporary file remained");
+                }
+            }
+        }
+        std::printf("neighbour: %d trials: %d holds of the configuration, its backup or the temporary file (sharing "
+                    "nothing, reading, or reading and writing), %d rewrites by the game during the run or after the "
+                    "close, %d second Tarvelos; %d boxes answered; %d lost or changed the configuration\n",
+                    trials, holds, rewrites, secondWindows, boxesAnswered.load(), lost);
         std::fflush(stdout);
         CHECK_MESSAGE(lost == 0, firstLoss);
     }
