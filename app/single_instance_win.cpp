@@ -41,7 +41,8 @@ win32::UniqueHandle ClaimEngineConfiguration()
         if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) {
             return claim;
         }
-        if (const HWND other = FindWindowA(TARVELO_MAIN_CLASS, nullptr)) {
+        // By its title too: "TForm1" is the class of many another program's window.
+        if (const HWND other = FindWindowA(TARVELO_MAIN_CLASS, ApplicationTitle)) {
             BringToFront(other);
             return {};
         }
