@@ -48,6 +48,18 @@ std::string RegistryText(const std::string& valueName, const RegistryValueRaw& r
     return raw.data.substr(0, raw.data.find('\0'));
 }
 
+std::optional<std::uint32_t> RegistryDword(const RegistryValueRaw& raw)
+{
+    if (!raw.sizeQueryOk || !raw.dataQueryOk || raw.type != RegDword || raw.data.size() != 4) {
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(raw.data[static_cast<std::size_t>(i)]);
+    }
+    return value;
+}
+
 std::string GetFileVersionText(SystemInformation& system, const std::string& fileName)
 {
     return FormatFileVersion(system.GetFileVersion(fileName));

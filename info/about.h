@@ -30,3 +30,6 @@ std::string FormatMegabytes(std::uint64_t bytes);
 // value is missing or empty; throws ERegistryException when the data could not
 // be read or is not a string.
 std::string RegistryText(const std::string& valueName, const RegistryValueRaw& raw);
+// The number of a REG_DWORD value; nothing when it is missing, unreadable or
+// of another type or size.
+std::optional<std::uint32_t> RegistryDword(const RegistryValueRaw& raw);

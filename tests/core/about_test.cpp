@@ -12,7 +12,6 @@ namespace {
 constexpr const char* NtKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 constexpr const char* NineXKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 constexpr std::uint32_t RegBinary = 3;
-constexpr std::uint32_t RegDword = 4;
 constexpr std::uint32_t RegMultiSz = 7;
 
 // A value whose two queries both succeeded, with data as the registry holds it.
