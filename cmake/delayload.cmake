@@ -3,6 +3,13 @@
 # that start-up does not pay for them and for what they pull in (winspool,
 # shcore, shlwapi ...): about a fifth of the working set under Wine.
 #
+# uxtheme is delay-loaded for another reason: like version, it is not one
+# of the DLLs that Windows always takes from the system folder, so imported
+# at load time it would be looked for beside the exe first, before WinMain
+# hardens the DLL search. Loaded at the first themed paint, it comes from
+# the system folder. import_slot_check fails on any load-time import of
+# that kind.
+#
 # The .def files list what the program calls, with the 32-bit stdcall
 # decorations; the 64-bit build drops them.
 #
@@ -12,15 +19,16 @@
 # .text of an import member whose function symbol nobody references, as it
 # would drop an unused jmp stub, even though the slot still points into it:
 # a function that the headers declare dllimport (ShellExecuteA,
-# GetOpenFileNameA) is only ever called through its slot, so the slot was
-# written as 0 and the first call jumped to address 0. Naming every thunk
-# as undefined keeps them all. The x86_64 linker keeps them anyway.
+# GetOpenFileNameA, the theme functions) is only ever called through its
+# slot, so the slot was written as 0 and the first call jumped to address
+# 0. Naming every thunk as undefined keeps them all. The x86_64 linker keeps
+# them anyway.
 #
 # TARVELO_DELAYLOAD_LIBS: the libraries; TARVELO_DELAYLOAD_LINK_OPTIONS: what
 # an executable that links them needs besides.
 set(TARVELO_DELAYLOAD_LIBS "")
 set(TARVELO_DELAYLOAD_LINK_OPTIONS "")
-foreach(dll comdlg32 shell32 version)
+foreach(dll comdlg32 shell32 uxtheme version)
   set(def ${CMAKE_SOURCE_DIR}/cmake/delayload/${dll}.def)
   set(lib ${CMAKE_BINARY_DIR}/delayload/lib${dll}_delay.a)
   file(READ ${def} text)

@@ -12,8 +12,10 @@ struct MemoryStatus {
     std::uint64_t availPhys = 0;
 };
 
-// What two RegQueryValueExA calls on one value gave: the first without a
-// buffer (type and size), the second with one (the data).
+// What two RegQueryValueEx calls on one value gave: the first without a
+// buffer (type and size in bytes), the second with one (the data). The data
+// of a string type is UTF-8; that of any other type is as stored (a REG_DWORD
+// is four bytes, little-endian).
 struct RegistryValueRaw {
     bool sizeQueryOk = false;
     std::uint32_t type = 0;
@@ -24,9 +26,10 @@ struct RegistryValueRaw {
 
 using FileVersionNumbers = std::array<std::uint16_t, 4>;
 
-// Registry value types that read as text.
+// Registry value types: the two that read as text, and the number.
 inline constexpr std::uint32_t RegSz = 1;
 inline constexpr std::uint32_t RegExpandSz = 2;
+inline constexpr std::uint32_t RegDword = 4;
 
 // GetVersionExA's platform ids.
 inline constexpr std::uint32_t PlatformWin32s = 0;

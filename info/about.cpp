@@ -1,5 +1,7 @@
 #include "info/about.h"
 
+#include <charconv>
+
 #include "core/errors.h"
 #include "resources/version.h"
 
@@ -11,6 +13,77 @@ constexpr const char* LineBreak = "\n\r";
 std::string ReadRegistryText(SystemInformation& system, const char* keyPath, const char* valueName)
 {
     return RegistryText(valueName, system.QueryLocalMachineValue(keyPath, valueName));
+}
+
+std::optional<std::uint32_t> ReadRegistryDword(SystemInformation& system, const char* keyPath,
+                                                const char* valueName)
+{
+    return RegistryDword(system.QueryLocalMachineValue(keyPath, valueName));
+}
+
+// The text of a value that is no reason to fail the line: empty where
+// RegistryText would raise an error.
+std::string ReadRegistryTextQuietly(SystemInformation& system, const char* keyPath, const char* valueName)
+{
+    const RegistryValueRaw raw = system.QueryLocalMachineValue(keyPath, valueName);
+    if (!raw.dataQueryOk || (raw.type != RegSz && raw.type != RegExpandSz)) {
+        return "";
+    }
+    return RegistryText(valueName, raw);
+}
+
+// A whole decimal number, nothing before or after it.
+std::optional<std::uint32_t> DecimalNumber(const std::string& text)
+{
+    std::uint32_t number = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, number);
+    if (text.empty() || error != std::errc{} || at != end) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+// CurrentVersion says 6.3 from Windows 8.1 on. Windows 10 and later tell the
+// truth in three other values: major.minor.build, and the build on its own.
+// Nothing where one of them is missing or odd (Windows 7, 8.1); they raise
+// no error, so an odd one leaves the line as it was before Windows 10.
+struct ModernVersion {
+    std::string text;
+    std::uint32_t build = 0;
+};
+
+std::optional<ModernVersion> ReadModernVersion(SystemInformation& system, const char* key)
+{
+    const auto major = ReadRegistryDword(system, key, "CurrentMajorVersionNumber");
+    if (!major) {
+        return std::nullopt;
+    }
+    const auto minor = ReadRegistryDword(system, key, "CurrentMinorVersionNumber");
+    const auto build = DecimalNumber(ReadRegistryTextQuietly(system, key, "CurrentBuildNumber"));
+    if (!minor || !build) {
+        return std::nullopt;
+    }
+    return ModernVersion{std::to_string(*major) + "." + std::to_string(*minor) + "." + std::to_string(*build),
+                         *build};
+}
+
+// Windows 11 is the first build with this number; its registry still calls
+// it "Windows 10".
+constexpr std::uint32_t FirstWindows11Build = 22000;
+
+// "Windows 10" as a whole word in name becomes "Windows 11", the rest kept.
+std::string NamedWindows11(std::string name)
+{
+    const std::string ten = "Windows 10";
+    for (auto at = name.find(ten); at != std::string::npos; at = name.find(ten, at + 1)) {
+        const auto after = at + ten.size();
+        if (after == name.size() || name[after] < '0' || name[after] > '9') {
+            name[after - 1] = '1';
+            break;
+        }
+    }
+    return name;
 }
 
 }  // namespace
@@ -48,6 +121,18 @@ std::string RegistryText(const std::string& valueName, const RegistryValueRaw& r
     return raw.data.substr(0, raw.data.find('\0'));
 }
 
+std::optional<std::uint32_t> RegistryDword(const RegistryValueRaw& raw)
+{
+    if (!raw.sizeQueryOk || !raw.dataQueryOk || raw.type != RegDword || raw.data.size() != 4) {
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(raw.data[static_cast<std::size_t>(i)]);
+    }
+    return value;
+}
+
 std::string GetFileVersionText(SystemInformation& system, const std::string& fileName)
 {
     return FormatFileVersion(system.GetFileVersion(fileName));
@@ -71,6 +156,12 @@ std::string GetWindowsVersionText(SystemInformation& system)
         const char* key = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
         name = ReadRegistryText(system, key, "ProductName");
         version = ReadRegistryText(system, key, "CurrentVersion");
+        if (const auto modern = ReadModernVersion(system, key)) {
+            version = modern->text;
+            if (modern->build >= FirstWindows11Build) {
+                name = NamedWindows11(name);
+            }
+        }
         break;
     }
     default:

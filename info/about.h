@@ -18,6 +18,11 @@ public:
 void UpdateAboutText(SystemInformation& system, TextControl& label);
 
 std::string GetFileVersionText(SystemInformation& system, const std::string& fileName);
+// "<name> (version <version>)". On NT the name is ProductName; the version is
+// CurrentMajorVersionNumber.CurrentMinorVersionNumber.CurrentBuildNumber
+// where the registry has all three (two numbers and a build that is a
+// decimal number), else CurrentVersion as before Windows 10; from build 22000
+// on, a name that says "Windows 10" says "Windows 11".
 std::string GetWindowsVersionText(SystemInformation& system);
 
 // The pieces of the text, exposed for the tests.
@@ -30,3 +35,6 @@ std::string FormatMegabytes(std::uint64_t bytes);
 // value is missing or empty; throws ERegistryException when the data could not
 // be read or is not a string.
 std::string RegistryText(const std::string& valueName, const RegistryValueRaw& raw);
+// The number of a REG_DWORD value; nothing when it is missing, unreadable or
+// of another type or size.
+std::optional<std::uint32_t> RegistryDword(const RegistryValueRaw& raw);

@@ -118,11 +118,13 @@ else
   failed=$((failed + 1))
 fi
 
-# --- the exes' import slots ---------------------------------------------------
+# --- the exes' import slots and load-time DLLs -----------------------------------
 # A delay-load slot that is zero in the file sends the first call to address
-# 0; no test under Wine notices until the call is made.
+# 0; no test under Wine notices until the call is made. A DLL imported at
+# load time that Windows does not always take from the system folder is
+# looked for beside the exe before WinMain can harden the search.
 for exe in "$BUILD/win/Tarvelo.exe" "$BUILD/win64/Tarvelo.exe"; do
-  run_check "import slots of $exe" "$BUILD/native/import_slot_check" "$exe"
+  run_check "import slots and load-time DLLs of $exe" "$BUILD/native/import_slot_check" "$exe"
 done
 
 # --- under Wine ---------------------------------------------------------------

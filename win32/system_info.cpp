@@ -1,11 +1,27 @@
 #include "win32/system_info.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "win32/text.h"
 #include "win32/unique.h"
 
 namespace win32 {
+
+namespace {
+
+// The W functions give a string value as UTF-16 code units, of which the
+// program wants UTF-8. Every unit is converted, zeros included: the reader
+// cuts at the first. An odd last byte is no whole unit and is dropped.
+std::string Utf8OfRegistryString(const std::string& bytes)
+{
+    std::wstring units(bytes.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(units.data(), bytes.data(), units.size() * sizeof(wchar_t));
+    return Narrow(units);
+}
+
+}  // namespace
 
 MemoryStatus GetMemoryStatus()
 {
@@ -21,27 +37,41 @@ MemoryStatus GetMemoryStatus()
     return {std::max(status.ullTotalPhys, status.ullAvailPhys), status.ullAvailPhys};
 }
 
-std::string GetModulePath()
+std::string GetModulePath(HMODULE module)
 {
-    char buffer[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
-    return std::string(buffer, length);
+    // A folder deep enough makes the path longer than MAX_PATH: a path that
+    // fills the buffer may be cut, so the buffer grows until one does not.
+    // NT paths end at 32767 characters.
+    std::wstring path(MAX_PATH + 1, L'\0');
+    while (path.size() <= 32768) {
+        const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return Narrow(path);
+        }
+        path.resize(path.size() * 2);
+    }
+    return {};
 }
 
 std::optional<FileVersionNumbers> GetFileVersion(const std::string& fileName)
 {
+    const std::wstring name = Widen(fileName);
     DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeA(fileName.c_str(), &handle);
+    const DWORD size = GetFileVersionInfoSizeW(name.c_str(), &handle);
     if (size == 0) {
         return std::nullopt;
     }
     std::vector<char> block(size);
-    if (!GetFileVersionInfoA(fileName.c_str(), handle, size, block.data())) {
+    if (!GetFileVersionInfoW(name.c_str(), handle, size, block.data())) {
         return std::nullopt;
     }
     void* value = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(block.data(), "\\", &value, &length) || value == nullptr) {
+    if (!VerQueryValueW(block.data(), L"\\", &value, &length) || value == nullptr) {
         return std::nullopt;
     }
     const auto* info = static_cast<const VS_FIXEDFILEINFO*>(value);
@@ -66,14 +96,14 @@ RegistryValueRaw QueryRegistryValue(HKEY root, const std::string& keyPath,
     RegistryValueRaw raw;
     UniqueKey key;
     // Read access only: a standard user is refused full access to HKLM.
-    if (RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(root, Widen(keyPath).c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) {
         return raw;
     }
 
+    const std::wstring name = Widen(valueName);
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, nullptr, &size) !=
-        ERROR_SUCCESS) {
+    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
         return raw;
     }
     raw.sizeQueryOk = true;
@@ -85,13 +115,12 @@ RegistryValueRaw QueryRegistryValue(HKEY root, const std::string& keyPath,
 
     std::string data(size, '\0');
     DWORD dataSize = size;
-    raw.dataQueryOk = RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type,
-                                       reinterpret_cast<BYTE*>(data.data()),
-                                       &dataSize) == ERROR_SUCCESS;
+    raw.dataQueryOk = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type,
+                                       reinterpret_cast<BYTE*>(data.data()), &dataSize) == ERROR_SUCCESS;
     if (raw.dataQueryOk) {
         data.resize(dataSize);
         raw.type = type;
-        raw.data = std::move(data);
+        raw.data = type == REG_SZ || type == REG_EXPAND_SZ ? Utf8OfRegistryString(data) : std::move(data);
     }
     return raw;
 }

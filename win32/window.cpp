@@ -1,30 +1,35 @@
 #include "win32/window.h"
 
 #include "win32/error_report.h"
+#include "win32/text.h"
 
 namespace win32 {
 
+// Our windows are Unicode windows: a text set on one through the W functions
+// keeps every character, whatever the ANSI code page (an ANSI window would
+// store it in that code page).
 void Window::RegisterClass(const char* className, HBRUSH background, UINT style, HICON icon)
 {
-    WNDCLASSEXA wc{};
+    const std::wstring name = Widen(className);
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.style = style;
     wc.lpfnWndProc = &Window::Procedure;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = background;
-    wc.lpszClassName = className;
+    wc.lpszClassName = name.c_str();
     wc.hIcon = icon;
-    RegisterClassExA(&wc);
+    RegisterClassExW(&wc);
 }
 
 HWND Window::Create(DWORD exStyle, const char* className, const char* text, DWORD style,
                     RECT bounds, HWND parent, int id)
 {
-    return CreateWindowExA(exStyle, className, text, style, bounds.left, bounds.top,
-                           bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+    return CreateWindowExW(exStyle, Widen(className).c_str(), Widen(text).c_str(), style, bounds.left,
+                           bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           GetModuleHandleA(nullptr), this);
+                           GetModuleHandleW(nullptr), this);
 }
 
 LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -42,14 +47,14 @@ LRESULT Window::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Window* self = nullptr;
     if (message == WM_NCCREATE) {
-        self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->hwnd_ = hwnd;
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     } else {
-        self = reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     }
     if (!self) {
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     // After WM_NCDESTROY the object forgets its window, also when the handler throws.
     struct ForgetWindow {
@@ -58,7 +63,7 @@ LRESULT Window::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         ~ForgetWindow()
         {
             if (self) {
-                SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+                SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
                 self->hwnd_ = nullptr;
             }
         }

@@ -15,7 +15,8 @@ public:
 
     HWND hwnd() const { return hwnd_; }
 
-    // Registers a class whose windows are Window objects.
+    // Registers a class whose windows are Window objects, Unicode windows.
+    // Names and texts here are UTF-8.
     static void RegisterClass(const char* className, HBRUSH background, UINT style = 0,
                               HICON icon = nullptr);
 
@@ -27,7 +28,7 @@ protected:
     void Close() { SendMessageA(hwnd_, WM_CLOSE, 0, 0); }
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam)
     {
-        return DefWindowProcA(hwnd_, message, wParam, lParam);
+        return DefWindowProcW(hwnd_, message, wParam, lParam);
     }
 
 private:

@@ -12,13 +12,22 @@ namespace {
 constexpr const char* NtKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 constexpr const char* NineXKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 constexpr std::uint32_t RegBinary = 3;
-constexpr std::uint32_t RegDword = 4;
 constexpr std::uint32_t RegMultiSz = 7;
 
 // A value whose two queries both succeeded, with data as the registry holds it.
 RegistryValueRaw Value(const std::string& data, std::uint32_t type = RegSz)
 {
     return {true, type, static_cast<std::uint32_t>(data.size()), true, data};
+}
+
+// A REG_DWORD value as the registry holds it: four bytes, little-endian.
+RegistryValueRaw Dword(std::uint32_t number)
+{
+    std::string bytes(4, '\0');
+    for (std::size_t i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<char>(number >> (8 * i));
+    }
+    return Value(bytes, RegDword);
 }
 
 // The label: logs into the platform's call list so that the order of the
@@ -46,7 +55,8 @@ private:
     FakePlatform& platform_;
 };
 
-// Windows 10 with 2 GiB minus 1 MiB of memory, 870 MB of it in use.
+// The name and version Windows 8.1 to 11 hold, without the version numbers
+// of Windows 10 and later; 2 GiB minus 1 MiB of memory, 870 MB of it in use.
 FakePlatform Windows10()
 {
     FakePlatform platform;
@@ -103,6 +113,7 @@ TEST_CASE("the About text is built in three stages after one memory reading")
         "GetWindowsPlatformId",
         std::string("Registry ") + NtKey + "|ProductName",
         std::string("Registry ") + NtKey + "|CurrentVersion",
+        std::string("Registry ") + NtKey + "|CurrentMajorVersionNumber",
         "SetText",
         "GetText",
         "SetText",
@@ -220,7 +231,7 @@ TEST_CASE("the Windows text for each platform id")
     const Case cases[] = {
         {0, "Windows 3.1 (version )", {}},
         {1, "Windows 98 (version 4.10.2222)", {nineX + "ProductName", nineX + "VersionNumber"}},
-        {2, "Windows 10 Pro (version 6.3)", {nt + "ProductName", nt + "CurrentVersion"}},
+        {2, "Windows 10 Pro (version 6.3)", {nt + "ProductName", nt + "CurrentVersion", nt + "CurrentMajorVersionNumber"}},
         {3, " (version )", {}},
         {0xFFFFFFFF, " (version )", {}},
     };
@@ -243,6 +254,106 @@ TEST_CASE("missing or empty registry values leave their piece empty")
 
     platform.registry.clear();  // as when the key cannot be opened
     CHECK(GetWindowsVersionText(platform) == " (version )");
+}
+
+TEST_CASE("Windows 10 and 11 named by their version numbers, older Windows as before")
+{
+    // What the registry holds; a missing optional is a missing value.
+    struct Registry {
+        const char* productName;
+        const char* currentVersion;
+        std::optional<RegistryValueRaw> major;
+        std::optional<RegistryValueRaw> minor;
+        std::optional<RegistryValueRaw> build;
+    };
+    struct Case {
+        std::string what;
+        Registry registry;
+        const char* expected;
+    };
+    const RegistryValueRaw ten = Dword(10);
+    const RegistryValueRaw zero = Dword(0);
+    const Case cases[] = {
+        {"Windows 11", {"Windows 10 Pro", "6.3", ten, zero, Value("22631")}, "Windows 11 Pro (version 10.0.22631)"},
+        {"Windows 11's first build", {"Windows 10 Home", "6.3", ten, zero, Value(std::string("22000\0", 6))},
+         "Windows 11 Home (version 10.0.22000)"},
+        {"Windows 11, the name's rest kept wherever it stands",
+         {"Microsoft Windows 10 Enterprise LTSC", "6.3", ten, zero, Value("26100")},
+         "Microsoft Windows 11 Enterprise LTSC (version 10.0.26100)"},
+        {"Windows 11, the name outside code page 1252", {"Windows 10 Профессиональная", "6.3", ten, zero, Value("22631")},
+         "Windows 11 Профессиональная (version 10.0.22631)"},
+        {"Windows 11 already named so", {"Windows 11 Pro", "6.3", ten, zero, Value("22631")},
+         "Windows 11 Pro (version 10.0.22631)"},
+        {"Windows 10", {"Windows 10 Pro", "6.3", ten, zero, Value("19045")}, "Windows 10 Pro (version 10.0.19045)"},
+        {"the last build before Windows 11", {"Windows 10", "6.3", ten, zero, Value("21999")},
+         "Windows 10 (version 10.0.21999)"},
+        {"a server of Windows 11's time", {"Windows Server 2025 Datacenter", "6.3", ten, zero, Value("26100")},
+         "Windows Server 2025 Datacenter (version 10.0.26100)"},
+        {"no product name", {nullptr, "6.3", ten, zero, Value("22631")}, " (version 10.0.22631)"},
+        {"Windows 8.1", {"Windows 8.1 Pro", "6.3", {}, {}, Value("9600")}, "Windows 8.1 Pro (version 6.3)"},
+        {"Windows 7", {"Windows 7 Professional", "6.1", {}, {}, Value("7601")}, "Windows 7 Professional (version 6.1)"},
+        {"only the build", {"Windows 10 Pro", "6.3", {}, {}, Value("22631")}, "Windows 10 Pro (version 6.3)"},
+        {"major present, build missing", {"Windows 10 Pro", "6.3", ten, zero, {}}, "Windows 10 Pro (version 6.3)"},
+        {"major present, minor missing", {"Windows 10 Pro", "6.3", ten, {}, Value("22631")},
+         "Windows 10 Pro (version 6.3)"},
+        {"build not a number", {"Windows 10 Pro", "6.3", ten, zero, Value("22631a")}, "Windows 10 Pro (version 6.3)"},
+        {"build with a sign", {"Windows 10 Pro", "6.3", ten, zero, Value("+22631")}, "Windows 10 Pro (version 6.3)"},
+        {"build empty", {"Windows 10 Pro", "6.3", ten, zero, Value(std::string("\0", 1))},
+         "Windows 10 Pro (version 6.3)"},
+        {"build beyond 32 bits", {"Windows 10 Pro", "6.3", ten, zero, Value("4294967296")},
+         "Windows 10 Pro (version 6.3)"},
+        {"build as a number", {"Windows 10 Pro", "6.3", ten, zero, Dword(22631)}, "Windows 10 Pro (version 6.3)"},
+        {"build unreadable", {"Windows 10 Pro", "6.3", ten, zero, RegistryValueRaw{true, RegSz, 12, false, ""}},
+         "Windows 10 Pro (version 6.3)"},
+        {"major as text", {"Windows 10 Pro", "6.3", Value("10"), zero, Value("22631")}, "Windows 10 Pro (version 6.3)"},
+        {"major of two bytes", {"Windows 10 Pro", "6.3", Value(std::string("\x0a\0", 2), RegDword), zero, Value("22631")},
+         "Windows 10 Pro (version 6.3)"},
+        {"major unreadable", {"Windows 10 Pro", "6.3", RegistryValueRaw{true, RegDword, 4, false, ""}, zero, Value("22631")},
+         "Windows 10 Pro (version 6.3)"},
+        {"numbers above 255", {"Windows 10 Pro", "6.3", Dword(0x01020304), Dword(65536), Value("22631")},
+         "Windows 11 Pro (version 16909060.65536.22631)"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.what);
+        FakePlatform platform = Windows10();
+        platform.registry.clear();
+        const auto put = [&](const char* name, const std::optional<RegistryValueRaw>& value) {
+            if (value) {
+                platform.registry[std::string(NtKey) + "|" + name] = *value;
+            }
+        };
+        put("ProductName", c.registry.productName ? std::optional(Value(c.registry.productName)) : std::nullopt);
+        put("CurrentVersion", Value(c.registry.currentVersion));
+        put("CurrentMajorVersionNumber", c.registry.major);
+        put("CurrentMinorVersionNumber", c.registry.minor);
+        put("CurrentBuildNumber", c.registry.build);
+        CHECK(GetWindowsVersionText(platform) == c.expected);
+    }
+}
+
+TEST_CASE("on Windows 11 the name and CurrentVersion are still read first, and still fail as before")
+{
+    const auto windows11 = [] {
+        FakePlatform platform = Windows10();
+        platform.registry[std::string(NtKey) + "|CurrentMajorVersionNumber"] = Dword(10);
+        platform.registry[std::string(NtKey) + "|CurrentMinorVersionNumber"] = Dword(0);
+        platform.registry[std::string(NtKey) + "|CurrentBuildNumber"] = Value("22631");
+        return platform;
+    };
+    FakePlatform platform = windows11();
+    CHECK(GetWindowsVersionText(platform) == "Windows 11 Pro (version 10.0.22631)");
+    const std::string nt = std::string("Registry ") + NtKey + "|";
+    CHECK(platform.CallsStartingWith("Registry") ==
+          std::vector<std::string>{nt + "ProductName", nt + "CurrentVersion", nt + "CurrentMajorVersionNumber",
+                                   nt + "CurrentMinorVersionNumber", nt + "CurrentBuildNumber"});
+
+    platform = windows11();
+    platform.registry[std::string(NtKey) + "|ProductName"] = Dword(10);
+    CHECK_THROWS_WITH_AS(GetWindowsVersionText(platform), "Invalid data type for 'ProductName'", ERegistryException);
+    platform = windows11();
+    platform.registry[std::string(NtKey) + "|CurrentVersion"] = {true, RegSz, 8, false, ""};
+    CHECK_THROWS_WITH_AS(GetWindowsVersionText(platform), "Failed to get data for 'CurrentVersion'",
+                         ERegistryException);
 }
 
 TEST_CASE("reading one registry value as text")

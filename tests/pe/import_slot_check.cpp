@@ -1,6 +1,8 @@
 // import_slot_check FILE...: fails (exit status 1) when code in one of the
-// PE files reads an import slot that is zero in the file, or when it finds no
-// code that reads an import slot at all (then it cannot judge the file).
+// PE files reads an import slot that is zero in the file, when it finds no
+// code that reads an import slot at all (then it cannot judge the file), or
+// when a file imports at load time a DLL that Windows does not always take
+// from the system folder (the loader would look beside the exe first).
 // Exit status 2: a file that cannot be read as a PE image.
 
 #include <algorithm>
@@ -44,6 +46,21 @@ int main(int argc, char** argv)
             } else {
                 std::printf("%s (%s): %zu import slots, %zu reads from code, none of a slot that is 0 in the file\n",
                             argv[i], report.machine.c_str(), report.slots, report.reads);
+            }
+            std::size_t others = 0;
+            for (const std::string& dll : report.loadTimeDlls) {
+                if (!pe::IsSystemDllForLoadTime(dll)) {
+                    std::printf("%s (%s): imports %s at load time, which Windows looks for in the exe's own folder"
+                                " first, before the program can harden its DLL search: delay-load it\n",
+                                argv[i], report.machine.c_str(), dll.empty() ? "a DLL without a readable name" : dll.c_str());
+                    ++others;
+                }
+            }
+            if (others != 0) {
+                status = std::max(status, 1);
+            } else {
+                std::printf("%s (%s): the %zu DLLs imported at load time are all system DLLs that no copy beside the exe can replace\n",
+                            argv[i], report.machine.c_str(), report.loadTimeDlls.size());
             }
         } catch (const pe::BadImage& e) {
             std::printf("%s: not a PE image this check reads: %s\n", argv[i], e.what());

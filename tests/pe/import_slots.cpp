@@ -137,6 +137,18 @@ public:
         return name;
     }
 
+    // A zero-terminated text at an RVA (a DLL name); empty when unreadable.
+    std::string Text(std::uint64_t rva) const
+    {
+        std::string text;
+        for (std::uint64_t at = rva; text.size() < 256; ++at) {
+            const auto c = Value(at, 1);
+            if (!c || *c == 0) break;
+            text += static_cast<char>(*c);
+        }
+        return text;
+    }
+
     // The raw bytes of a section as they lie in the file.
     std::span<const std::uint8_t> Raw(const Section& s) const
     {
@@ -183,7 +195,7 @@ void AddSlots(const Image& image, Slots& slots, std::uint64_t lookups, std::uint
     }
 }
 
-void AddImportDirectory(const Image& image, Slots& slots)
+void AddImportDirectory(const Image& image, Slots& slots, std::vector<std::string>& dlls)
 {
     const DataDirectory directory = image.Directory(ImportDirectory);
     for (std::size_t d = 0; directory.address != 0 && d < MaxDescriptors; ++d) {
@@ -192,6 +204,7 @@ void AddImportDirectory(const Image& image, Slots& slots)
         const std::uint64_t name = image.Require(at + 12, 4);
         const std::uint64_t first = image.Require(at + 16, 4);
         if (lookups == 0 && name == 0 && first == 0) return;
+        dlls.push_back(image.Text(name));
         // Without a lookup table the slots themselves say what is imported.
         // The loader stops at the terminator, but code could still read it.
         AddSlots(image, slots, lookups != 0 ? lookups : first, first, true);
@@ -317,11 +330,11 @@ ImportSlotReport CheckImportSlots(std::span<const std::uint8_t> bytes)
 {
     const Image image(bytes);
     Slots slots;
-    AddImportDirectory(image, slots);
+    ImportSlotReport report;
+    AddImportDirectory(image, slots, report.loadTimeDlls);
     AddDelayImportDirectory(image, slots);
     AddIatDirectory(image, slots);
 
-    ImportSlotReport report;
     report.machine = image.Machine();
     report.slots = slots.size();
     if (image.PointerSize() == 4) {
@@ -330,6 +343,18 @@ ImportSlotReport CheckImportSlots(std::span<const std::uint8_t> bytes)
         FindReadsX8664(image, slots, report);
     }
     return report;
+}
+
+bool IsSystemDllForLoadTime(std::string_view dll)
+{
+    static constexpr std::string_view system[] = {
+        "advapi32", "clbcatq", "comdlg32", "gdi32", "imagehlp", "imm32", "kernel32", "msctf",
+        "msvcrt", "normaliz", "nsi", "ole32", "oleaut32", "psapi", "rpcrt4", "sechost",
+        "setupapi", "shell32", "shlwapi", "user32", "wldap32", "ws2_32", "comctl32"};
+    std::string name;
+    for (const char c : dll) name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (name.size() > 4 && name.ends_with(".dll")) name.resize(name.size() - 4);
+    return std::find(std::begin(system), std::end(system), name) != std::end(system);
 }
 
 }  // namespace pe

@@ -12,12 +12,17 @@
 // code has one); for x86-64 the RIP-relative forms that read memory, that is
 // call, jmp and mov through [rip+disp32].
 //
+// It also lists the DLLs the image imports at load time (the import
+// directory's), which the loader looks for before any of the program's code
+// runs, and says which of them Windows always takes from the system folder.
+//
 // Plain C++, no Windows headers: it runs natively on the build machine.
 
 #include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pe {
@@ -33,6 +38,7 @@ struct ImportSlotReport {
     std::size_t slots = 0;  // import slots found
     std::size_t reads = 0;  // places in code that read one of them
     std::vector<ZeroSlotRead> zeroReads;
+    std::vector<std::string> loadTimeDlls;  // as the import directory names them, in its order
 };
 
 struct BadImage : std::runtime_error {
@@ -42,5 +48,13 @@ struct BadImage : std::runtime_error {
 // Throws BadImage when the bytes are not a PE image of those two machines
 // or are cut short.
 ImportSlotReport CheckImportSlots(std::span<const std::uint8_t> image);
+
+// Whether an exe may import this DLL at load time: one of the KnownDLLs that
+// Windows 7 to 11 share, which are always loaded from the system folder, or
+// comctl32, which the manifest binds to the system's side-by-side copy. Any
+// other is looked for in the exe's own folder first, before the program can
+// harden its DLL search: it must be delay-loaded. Case does not matter; the
+// ".dll" may be left off.
+bool IsSystemDllForLoadTime(std::string_view dll);
 
 }  // namespace pe

@@ -37,7 +37,8 @@ inline const std::string EngineConfigPatched =
 std::string StatsFolderParameters(const std::filesystem::path& documents);
 
 // The About text's lines before the memory line, with the Windows product
-// name and version this prefix's registry holds.
+// name and version this prefix's registry holds (on Windows 10 and later,
+// the version numbers, and Windows 11 named so).
 std::string AboutTextBeforeMemory();
 
 struct MemoryFigures {

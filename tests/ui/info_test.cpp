@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "app/control_ids.h"
 #include "tests/ui/expected.h"
@@ -66,6 +69,93 @@ public:
 private:
     static constexpr const char* SavedKey = "Software\\Tarvelo tests";
     std::string product_;
+};
+
+// The Windows line's values as a Windows 11 machine holds them, with this
+// product name ("Windows 10 ..."), for the object's lifetime. Copies of what was there wait under HKCU meanwhile (a
+// value that was not there has none), so that the next run mends a run
+// killed in between.
+class Windows11Registry {
+public:
+    explicit Windows11Registry(const std::wstring& productName)
+    {
+        Restore();
+        const KeyOwner saved = CreateSaved();
+        for (const wchar_t* name : Names) {
+            DWORD type = 0;
+            DWORD size = 0;
+            if (RegGetValueW(HKEY_LOCAL_MACHINE, WindowsNtKeyW, name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr,
+                             &size) != ERROR_SUCCESS) {
+                continue;
+            }
+            std::string data(size, '\0');
+            REQUIRE(RegGetValueW(HKEY_LOCAL_MACHINE, WindowsNtKeyW, name, RRF_RT_ANY | RRF_NOEXPAND, &type,
+                                 data.data(), &size) == ERROR_SUCCESS);
+            REQUIRE(RegSetValueExW(saved.get(), name, 0, type, reinterpret_cast<const BYTE*>(data.data()), size) ==
+                    ERROR_SUCCESS);
+        }
+        // Written last: only a complete copy is ever put back.
+        const DWORD complete = 1;
+        REQUIRE(RegSetValueExW(saved.get(), CompleteMark, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&complete),
+                               sizeof complete) == ERROR_SUCCESS);
+
+        REQUIRE(RegSetKeyValueW(HKEY_LOCAL_MACHINE, WindowsNtKeyW, L"ProductName", REG_SZ, productName.c_str(),
+                                static_cast<DWORD>((productName.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS);
+        REQUIRE(SetRegistryText(HKEY_LOCAL_MACHINE, WindowsNtKey, "CurrentVersion", "6.3"));
+        REQUIRE(SetRegistryText(HKEY_LOCAL_MACHINE, WindowsNtKey, "CurrentBuildNumber", "22631"));
+        for (const auto& [name, number] : {std::pair{"CurrentMajorVersionNumber", 10}, {"CurrentMinorVersionNumber", 0}}) {
+            const DWORD value = static_cast<DWORD>(number);
+            REQUIRE(RegSetKeyValueA(HKEY_LOCAL_MACHINE, WindowsNtKey, name, REG_DWORD, &value, sizeof value) ==
+                    ERROR_SUCCESS);
+        }
+    }
+    ~Windows11Registry() { Restore(); }
+    Windows11Registry(const Windows11Registry&) = delete;
+    Windows11Registry& operator=(const Windows11Registry&) = delete;
+
+private:
+    using KeyOwner = std::unique_ptr<std::remove_pointer_t<HKEY>, decltype(&RegCloseKey)>;
+    static constexpr const wchar_t* WindowsNtKeyW = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+    static constexpr const wchar_t* SavedKey = L"Software\\Tarvelo tests\\Windows line";
+    static constexpr const wchar_t* CompleteMark = L"(complete)";
+    static constexpr const wchar_t* Names[] = {L"ProductName", L"CurrentVersion", L"CurrentMajorVersionNumber",
+                                               L"CurrentMinorVersionNumber", L"CurrentBuildNumber"};
+
+    static KeyOwner CreateSaved()
+    {
+        HKEY key = nullptr;
+        REQUIRE(RegCreateKeyExW(HKEY_CURRENT_USER, SavedKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+                ERROR_SUCCESS);
+        return KeyOwner(key, &RegCloseKey);
+    }
+
+    // Puts a complete saved copy back (a value without a copy is removed)
+    // and then removes the copy; an incomplete one changed nothing yet.
+    static void Restore()
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, SavedKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+        const KeyOwner saved(key, &RegCloseKey);
+        bool restored = true;
+        if (RegGetValueW(saved.get(), nullptr, CompleteMark, RRF_RT_REG_DWORD, nullptr, nullptr, nullptr) ==
+            ERROR_SUCCESS) {
+            for (const wchar_t* name : Names) {
+                DWORD type = 0;
+                DWORD size = 0;
+                if (RegGetValueW(saved.get(), nullptr, name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size) ==
+                    ERROR_SUCCESS) {
+                    std::string data(size, '\0');
+                    RegGetValueW(saved.get(), nullptr, name, RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(), &size);
+                    restored &= RegSetKeyValueW(HKEY_LOCAL_MACHINE, WindowsNtKeyW, name, type, data.data(), size) ==
+                                ERROR_SUCCESS;
+                } else {
+                    const LSTATUS status = RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, WindowsNtKeyW, name);
+                    restored &= status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+                }
+            }
+        }
+        if (restored) RegDeleteKeyW(HKEY_CURRENT_USER, SavedKey);
+    }
 };
 
 // Whole megabytes, exact halves rounded up.
@@ -164,5 +254,35 @@ TEST_CASE("a change to the About page that fails never shows its tab, not even w
         CHECK(WaitUntil([&] { return s.FocusedControl() == IdTabbedNotebook1; }));
         CHECK(s.CurrentPage() == way.from);
         CHECK_FALSE(IsWindowVisible(s.Control(IdPage3)));
+    }
+}
+
+TEST_CASE("the About page names Windows 11 by its build, with the version numbers, and the registry is put back")
+{
+    struct Case {
+        std::wstring productName;
+        std::wstring line;
+    };
+    const Case cases[] = {
+        {L"Windows 10 Pro", L"Windows 11 Pro (version 10.0.22631)"},
+        // Outside every ANSI code page at once: the registry's UTF-16 reaches the label whole.
+        {L"Windows 10 Pro \u0420\u0443\u0441 \u65e5\u672c", L"Windows 11 Pro \u0420\u0443\u0441 \u65e5\u672c (version 10.0.22631)"},
+    };
+    const std::string before = AboutTextBeforeMemory();
+    for (const Case& c : cases) {
+        CAPTURE(ToCp1252(c.line));
+        {
+            const Windows11Registry windows11(c.productName);
+            Session s;
+            s.SelectPage(3);
+            HWND about = s.Control(IdLbAbout);
+            std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(about)) + 1, L'\0');
+            text.resize(static_cast<std::size_t>(GetWindowTextW(about, text.data(), static_cast<int>(text.size()))));
+            CHECK(text.find(L"\n\r" + c.line + L"\n\rMemory: ") != std::wstring::npos);
+            if (c.productName == L"Windows 10 Pro") {
+                CheckAboutText(WindowText(about));  // the other tests' expectation follows the same rule
+            }
+        }
+        CHECK(AboutTextBeforeMemory() == before);
     }
 }

@@ -2,9 +2,15 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "core/errors.h"
 #include "info/about.h"
+#include "tests/win32/test_folders.h"
 #include "win32/system_info.h"
+#include "win32/text.h"
+#include "win32/unique.h"
 
 namespace {
 
@@ -38,10 +44,15 @@ public:
     TestKeyScope(const TestKeyScope&) = delete;
     TestKeyScope& operator=(const TestKeyScope&) = delete;
 
-    void Set(const char* name, DWORD type, const std::string& bytes)
+    // name: UTF-8; bytes: as stored.
+    void Set(const std::string& name, DWORD type, const std::string& bytes)
     {
-        REQUIRE(RegSetValueExA(key_, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+        REQUIRE(RegSetValueExW(key_, win32::Widen(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
                                static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS);
+    }
+    void SetText(const std::string& name, DWORD type, const std::wstring& text)
+    {
+        Set(name, type, std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
     }
 
 private:
@@ -76,13 +87,81 @@ TEST_CASE("the running module's path")
     CHECK(GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES);
 }
 
-TEST_CASE("registry values read as text")
+namespace {
+
+// Folders made level by level below a root (the levels UTF-8, separated by
+// backslashes) and a copy of version_1234.exe in the last as Tarvelo.exe;
+// all removed again.
+class CopyInFolders {
+public:
+    CopyInFolders(const std::string& root, const std::string& below)
+    {
+        std::wstring folder = testing::LongPath(root);
+        for (std::size_t start = 0; start <= below.size();) {
+            const std::size_t end = std::min(below.find('\\', start), below.size());
+            folder += L"\\" + win32::Widen(below.substr(start, end - start));
+            REQUIRE(CreateDirectoryW(folder.c_str(), nullptr));
+            made_.push_back(folder);
+            start = end + 1;
+        }
+        exe_ = folder + L"\\Tarvelo.exe";
+        REQUIRE(CopyFileW(win32::Widen(TestsFolder() + "version_1234.exe").c_str(), exe_.c_str(), TRUE));
+    }
+    ~CopyInFolders()
+    {
+        DeleteFileW(exe_.c_str());
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it) RemoveDirectoryW(it->c_str());
+    }
+    CopyInFolders(const CopyInFolders&) = delete;
+    CopyInFolders& operator=(const CopyInFolders&) = delete;
+
+    const std::wstring& Exe() const { return exe_; }  // in the "\\?\" form
+
+private:
+    std::vector<std::wstring> made_;
+    std::wstring exe_;
+};
+
+}  // namespace
+
+TEST_CASE("an exe kept in a folder named outside the ANSI code page, or deeper than MAX_PATH, reads its own path and version")
+{
+    // The exe is loaded as a module here rather than started: no program
+    // starts from a folder deeper than MAX_PATH (under Wine, nor on Windows
+    // without long paths), and a start costs a minute where 32-bit Wine runs
+    // emulated. The module's path is what GetModuleFileNameW gives the
+    // running exe.
+    testing::TempFolder top{"own version"};
+    const std::string belows[] = {
+        "\xC5\x81ukasz\\Downloads",                                                // Łukasz\Downloads
+        "\xE5\xB1\xB1\xE7\x94\xB0\xE5\xA4\xAA\xE9\x83\x8E",                // 山田太郎
+        "\xD0\x94\xD0\xBC\xD0\xB8\xD1\x82\xD1\x80\xD0\xB8\xD0\xB9\\" +   // Дмитрий\ and deeper
+            std::string(120, 'D') + "\\" + std::string(120, 'E'),
+    };
+    for (const std::string& below : belows) {
+        const CopyInFolders copy(top.path(), below);
+        const std::string exe = top.path() + "\\" + below + "\\Tarvelo.exe";
+        CAPTURE(exe);
+        const win32::UniqueModule module(LoadLibraryExW(copy.Exe().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES));
+        REQUIRE(module);
+        const std::string path = win32::GetModulePath(module.get());
+        CHECK(path == exe);
+        CHECK(FormatFileVersion(win32::GetFileVersion(path)) == "1.2.3.4");
+    }
+    CHECK(win32::Widen(top.path() + "\\" + belows[2] + "\\Tarvelo.exe").size() > MAX_PATH);
+}
+
+TEST_CASE("registry values read as text, as UTF-8 whatever their characters")
 {
     TestKeyScope key;
-    key.Set("String", REG_SZ, std::string("Windows Test\0", 13));
-    key.Set("Expand", REG_EXPAND_SZ, std::string("%SystemRoot%\\system32\0", 22));
-    key.Set("Embedded", REG_SZ, std::string("abc\0def\0", 8));
-    key.Set("Empty", REG_SZ, std::string("\0", 1));
+    key.SetText("String", REG_SZ, std::wstring(L"Windows Test\0", 13));
+    key.SetText("Expand", REG_EXPAND_SZ, std::wstring(L"%SystemRoot%\\system32\0", 22));
+    key.SetText("Embedded", REG_SZ, std::wstring(L"abc\0def\0", 8));
+    key.SetText("Unterminated", REG_SZ, L"6.3");
+    key.SetText("Unicode", REG_SZ, std::wstring(L"Windows 10 Pro \u0141ukasz \u5c71\u7530 \U0001F3AE\0", 28));
+    key.SetText("\u0141ukasz \u5c71\u7530", REG_SZ, std::wstring(L"named\0", 6));
+    key.Set("OddBytes", REG_SZ, std::string("a\0b\0c", 5));
+    key.SetText("Empty", REG_SZ, std::wstring(L"\0", 1));
     key.Set("NoBytes", REG_SZ, "");
     key.Set("Dword", REG_DWORD, std::string("\x2a\0\0\0", 4));
     key.Set("Binary", REG_BINARY, "xyz");
@@ -91,12 +170,16 @@ TEST_CASE("registry values read as text")
     CHECK(string.sizeQueryOk);
     CHECK(string.dataQueryOk);
     CHECK(string.type == REG_SZ);
-    CHECK(string.size == 13);
+    CHECK(string.size == 26);  // the stored bytes: UTF-16, the terminator included
 
     CHECK(ReadText("String") == "Windows Test");
     CHECK(ReadText("Expand") == "%SystemRoot%\\system32");
     CHECK(ReadText("Embedded") == "abc");
-    CHECK(win32::QueryRegistryValue(HKEY_CURRENT_USER, TestKey, "Empty").size == 1);
+    CHECK(ReadText("Unterminated") == "6.3");
+    CHECK(ReadText("Unicode") == "Windows 10 Pro \xC5\x81ukasz \xE5\xB1\xB1\xE7\x94\xB0 \xF0\x9F\x8E\xAE");
+    CHECK(ReadText("\xC5\x81ukasz \xE5\xB1\xB1\xE7\x94\xB0") == "named");  // a name outside the code page
+    CHECK(ReadText("OddBytes") == "ab");  // half a character at the end is none
+    CHECK(win32::QueryRegistryValue(HKEY_CURRENT_USER, TestKey, "Empty").size == 2);
     CHECK(ReadText("Empty") == "");
     CHECK(win32::QueryRegistryValue(HKEY_CURRENT_USER, TestKey, "NoBytes").size == 0);
     CHECK(ReadText("NoBytes") == "");
@@ -104,6 +187,9 @@ TEST_CASE("registry values read as text")
     CHECK_FALSE(win32::QueryRegistryValue(HKEY_CURRENT_USER, TestKey, "Missing").sizeQueryOk);
     CHECK_THROWS_WITH_AS(ReadText("Dword"), "Invalid data type for 'Dword'", ERegistryException);
     CHECK_THROWS_WITH_AS(ReadText("Binary"), "Invalid data type for 'Binary'", ERegistryException);
+    // A number's data comes as stored, and reads as one.
+    CHECK(RegistryDword(win32::QueryRegistryValue(HKEY_CURRENT_USER, TestKey, "Dword")) == 42u);
+    CHECK_FALSE(RegistryDword(win32::QueryRegistryValue(HKEY_CURRENT_USER, TestKey, "String")));
 
     const RegistryValueRaw noKey =
         win32::QueryRegistryValue(HKEY_CURRENT_USER, "Software\\TarveloTest\\Absent", "String");

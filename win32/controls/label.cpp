@@ -4,6 +4,7 @@
 
 #include "core/display_lines.h"
 #include "win32/controls/class_names.h"
+#include "win32/text.h"
 #include "win32/unique.h"
 
 namespace win32 {
@@ -29,9 +30,16 @@ void Label::Create(const ControlPlace& place, const char* caption)
     Window::Create(0, TARVELO_LABEL_CLASS, caption, WS_CHILD | WS_VISIBLE, bounds, place.parent, place.id);
 }
 
-std::string Label::Text() const { return WindowText(hwnd()); }
+// UTF-8 on our side, the W functions at the window: a caption outside the
+// ANSI code page (a Windows name, a user's folder) keeps every character.
+std::string Label::Text() const
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd())) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd(), text.data(), static_cast<int>(text.size()))));
+    return Narrow(text);
+}
 
-void Label::SetText(const std::string& text) { SetWindowTextA(hwnd(), text.c_str()); }
+void Label::SetText(const std::string& text) { SetWindowTextW(hwnd(), Widen(text).c_str()); }
 
 SIZE Label::TextSize(const std::string& caption) const
 {
@@ -44,7 +52,8 @@ SIZE Label::TextSize(const std::string& caption) const
     int width = 0;
     for (const auto line : lines) {
         RECT rect{0, 0, 0, 0};
-        DrawTextA(dc, line.data(), static_cast<int>(line.size()), &rect,
+        const std::wstring wide = Widen(line);
+        DrawTextW(dc, wide.data(), static_cast<int>(wide.size()), &rect,
                   DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | DT_LEFT);
         width = std::max(width, static_cast<int>(rect.right));
     }
@@ -98,7 +107,8 @@ LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         int top = 0;
         for (const auto line : SplitDisplayLines(text)) {
             RECT rect{0, top, client.right, top + metrics.tmHeight};
-            DrawTextA(dc, line.data(), static_cast<int>(line.size()), &rect,
+            const std::wstring wide = Widen(line);
+            DrawTextW(dc, wide.data(), static_cast<int>(wide.size()), &rect,
                       DT_SINGLELINE | DT_EXPANDTABS | DT_LEFT | DT_NOCLIP);
             top += metrics.tmHeight;
         }
