@@ -11,6 +11,7 @@
 #include "win32/com_ptr.h"
 #include "win32/controls/control.h"
 #include "win32/proc_address.h"
+#include "win32/text.h"
 
 namespace win32 {
 namespace {
@@ -56,14 +57,9 @@ HRESULT GiveText(const std::string& text, BSTR* out)
     if (text.empty()) {
         return S_FALSE;
     }
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-    *out = SysAllocStringLen(nullptr, static_cast<UINT>(length));
-    if (*out == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    MultiByteToWideChar(CP_ACP, 0, text.data(), size, *out, length);
-    return S_OK;
+    const std::wstring wide = Widen(text);
+    *out = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    return *out == nullptr ? E_OUTOFMEMORY : S_OK;
 }
 
 HRESULT GiveNumber(LONG value, VARIANT* out)

@@ -5,6 +5,8 @@
 
 #include <doctest.h>
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -257,6 +259,33 @@ TEST_CASE("a change to the About page that fails never shows its tab, not even w
     }
 }
 
+namespace {
+
+// The name a screen reader gets for a window, through Active Accessibility.
+std::wstring AccessibleName(HWND window)
+{
+    REQUIRE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    std::wstring name;
+    IAccessible* object = nullptr;
+    if (SUCCEEDED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&object)))) {
+        VARIANT self;
+        VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR text = nullptr;
+        if (SUCCEEDED(object->get_accName(self, &text)) && text != nullptr) {
+            name.assign(text, SysStringLen(text));
+            SysFreeString(text);
+        }
+        object->Release();
+    }
+    CoUninitialize();
+    return name;
+}
+
+}  // namespace
+
 TEST_CASE("the About page names Windows 11 by its build, with the version numbers, and the registry is put back")
 {
     struct Case {
@@ -279,6 +308,8 @@ TEST_CASE("the About page names Windows 11 by its build, with the version number
             std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(about)) + 1, L'\0');
             text.resize(static_cast<std::size_t>(GetWindowTextW(about, text.data(), static_cast<int>(text.size()))));
             CHECK(text.find(L"\n\r" + c.line + L"\n\rMemory: ") != std::wstring::npos);
+            // A screen reader reads the same letters.
+            CHECK(AccessibleName(about).find(c.line) != std::wstring::npos);
             if (c.productName == L"Windows 10 Pro") {
                 CheckAboutText(WindowText(about));  // the other tests' expectation follows the same rule
             }

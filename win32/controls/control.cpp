@@ -2,6 +2,7 @@
 
 #include "win32/controls/class_names.h"
 #include "win32/error_report.h"
+#include "win32/text.h"
 #include "win32/window.h"
 
 namespace win32 {
@@ -46,9 +47,9 @@ HWND CreateStandardControl(const char* className, const char* text, DWORD style,
 
 std::string WindowText(HWND window)
 {
-    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
-    return text;
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return Narrow(text);
 }
 
 void SendCommandToParent(HWND control, WORD code)

@@ -25,7 +25,7 @@ void RegisterControlClasses();
 HWND CreateStandardControl(const char* className, const char* text, DWORD style, DWORD exStyle,
                            const ControlPlace& place);
 
-std::string WindowText(HWND window);
+std::string WindowText(HWND window);  // UTF-8
 
 // WM_COMMAND with code to the control's parent.
 void SendCommandToParent(HWND control, WORD code);
