@@ -5,16 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
-#include <iterator>
 
 #include "app/control_ids.h"
 #include "app/fade.h"
-#include "app/layout.h"
+#include "app/form_description.h"
 #include "app/lists.h"
 #include "app/screen_reader_win.h"
 #include "core/application.h"
 #include "core/errors.h"
-#include "core/mnemonic.h"
 #include "info/about.h"
 #include "info/results_folder.h"
 #include "resources/resource.h"
@@ -46,15 +44,14 @@ RECT Scaled(const LayoutRect& r, UINT dpi)
     return {left, top, left + win32::Scale(r.width, dpi), top + win32::Scale(r.height, dpi)};
 }
 
-void Place(HWND hwnd, const RECT& r)
+// Where the page controls stand at this scale.
+PagePlaces PlacesAt(UINT dpi)
 {
-    SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void MoveOnly(HWND hwnd, const RECT& r)
-{
-    SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PagePlaces places{};
+    for (std::size_t row = 0; row < PageControlCount; ++row) {
+        places[row] = Scaled(PageControls[row].place, dpi);
+    }
+    return places;
 }
 
 // The About label as the About page's text needs it.
@@ -103,16 +100,10 @@ void TForm1::CreateForm()
     AlphaBlendValue.Attach(hwnd());
     platform_.SetMainWindow(hwnd());
     dpi_ = win32::GetWindowDpi(hwnd());
-    CreateControls();
-    const HWND parts[] = {Panel1.hwnd(), Image1.hwnd(), TabbedNotebook1.hwnd(), TabbedNotebook1.Page(0),
-                          TabbedNotebook1.Page(1), TabbedNotebook1.Page(2), TabbedNotebook1.Page(3),
-                          SpeedButton1.hwnd(), SpeedButton2.hwnd(), SpeedButton3.hwnd(), ComboBox1.hwnd(),
-                          lbLevel.hwnd(), LbAufloesung.hwnd(), ComboBox2.hwnd(), seBots.hwnd(),
-                          Label1.hwnd(), Label2.hwnd(), seTime.hwnd(), cbSound.hwnd(), Label3.hwnd(),
-                          lbAbout.hwnd()};
-    if (std::find(std::begin(parts), std::end(parts), nullptr) != std::end(parts)) {
+    if (!CreateControls()) {
         throw Error(WindowNotCreated);
     }
+    ShowPage(0);
     DescribeControlsForScreenReaders(hwnd());
     FitToScale();
     TShow.Attach(hwnd(), TShowTimerId, FadeTimerIntervalMs);
@@ -121,8 +112,9 @@ void TForm1::CreateForm()
 }
 
 // Every control is made where the layout puts it at the window's scale, so
-// that the first layout has nothing left to move.
-void TForm1::CreateControls()
+// that the first layout has nothing left to move. False when one could not
+// be made.
+bool TForm1::CreateControls()
 {
     const HWND form = hwnd();
     const HFONT font = ScaledFont();
@@ -135,30 +127,11 @@ void TForm1::CreateControls()
     TabbedNotebook1.Create(at(form, IdTabbedNotebook1, layout::TabbedNotebook1), IdPage0, PageCaptions,
                            Scaled(layout::Page, dpi_));
     ActiveControl = TabbedNotebook1.hwnd();
-
-    // Each label comes just before the control it names, so that screen
-    // readers and the Tab order see them in that order.
-    const HWND page0 = TabbedNotebook1.Page(0);
-    lbLevel.Create(at(page0, IdLbLevel, layout::lbLevel), "Level");
-    ComboBox1.Create(at(page0, IdComboBox1, layout::ComboBox1), LevelItems, DefaultLevelIndex, dpi_);
-    SpeedButton1.Create(at(page0, IdSpeedButton1, layout::SpeedButton1), "&Run");
-    SpeedButton2.Create(at(page0, IdSpeedButton2, layout::SpeedButton2), "Re&sult");
-    SpeedButton3.Create(at(page0, IdSpeedButton3, layout::SpeedButton3), "&Exit");
-
-    const HWND page1 = TabbedNotebook1.Page(1);
-    Label1.Create(at(page1, IdLabel1, layout::Label1), "Bots");
-    seBots.Create(at(page1, IdSeBots, layout::seBots), 12, 0, 0, 0);
-    Label2.Create(at(page1, IdLabel2, layout::Label2), "Time in sec");
-    seTime.Create(at(page1, IdSeTime, layout::seTime), 60, 0, 200, 3);
-
-    const HWND page2 = TabbedNotebook1.Page(2);
-    LbAufloesung.Create(at(page2, IdLbAufloesung, layout::LbAufloesung), "Resolution");
-    ComboBox2.Create(at(page2, IdComboBox2, layout::ComboBox2), ResolutionItems, FallbackResolutionIndex, dpi_);
-    Label3.Create(at(page2, IdLabel3, layout::Label3), "Sound");
-    cbSound.Create(at(page2, IdCbSound, layout::cbSound));
-
-    lbAbout.Create(at(TabbedNotebook1.Page(AboutPage), IdLbAbout, layout::lbAbout), "");
-    ShowPage(0);
+    bool made = Panel1.hwnd() && Image1.hwnd() && TabbedNotebook1.hwnd();
+    for (int page = 0; page < PageCount; ++page) {
+        made = made && TabbedNotebook1.Page(page);
+    }
+    return made && controls_.Create(TabbedNotebook1, PlacesAt(dpi_), font, dpi_);
 }
 
 HFONT TForm1::ScaledFont()
@@ -176,23 +149,10 @@ void TForm1::Layout(UINT dpi)
 {
     dpi_ = dpi;
     const auto at = [dpi](const LayoutRect& r) { return Scaled(r, dpi); };
-    Place(Panel1.hwnd(), at(layout::Panel1));
-    Place(Image1.hwnd(), at(layout::Image1));
+    win32::SetBounds(Panel1.hwnd(), at(layout::Panel1));
+    win32::SetBounds(Image1.hwnd(), at(layout::Image1));
     TabbedNotebook1.Place(at(layout::TabbedNotebook1), at(layout::Page));
-    MoveOnly(lbLevel.hwnd(), at(layout::lbLevel));
-    ComboBox1.Place(at(layout::ComboBox1), dpi);
-    Place(SpeedButton1.hwnd(), at(layout::SpeedButton1));
-    Place(SpeedButton2.hwnd(), at(layout::SpeedButton2));
-    Place(SpeedButton3.hwnd(), at(layout::SpeedButton3));
-    MoveOnly(Label1.hwnd(), at(layout::Label1));
-    MoveOnly(Label2.hwnd(), at(layout::Label2));
-    seBots.Layout(at(layout::seBots), dpi);
-    seTime.Layout(at(layout::seTime), dpi);
-    MoveOnly(LbAufloesung.hwnd(), at(layout::LbAufloesung));
-    MoveOnly(Label3.hwnd(), at(layout::Label3));
-    ComboBox2.Place(at(layout::ComboBox2), dpi);
-    Place(cbSound.hwnd(), at(layout::cbSound));
-    MoveOnly(lbAbout.hwnd(), at(layout::lbAbout));
+    controls_.Place(PlacesAt(dpi), dpi);
     FitToScale();
 }
 
@@ -221,8 +181,7 @@ void TForm1::FitToScale()
     // the scale they were made at; only a new scale needs it set again.
     if (fontDpi_ != dpi_) {
         win32::SetFontOfTree(hwnd(), ScaledFont());
-        ComboBox1.FitClosedHeight(S(layout::ComboBox1.height));
-        ComboBox2.FitClosedHeight(S(layout::ComboBox2.height));
+        controls_.FitToFont(dpi_);
     }
 }
 
@@ -307,13 +266,10 @@ bool TForm1::PreTranslateMessage(const MSG& msg)
         SelectPage(page);
         return true;
     }
-    if (pageIndex_ == 0) {
-        for (win32::SpeedButton* button : {&SpeedButton1, &SpeedButton2, &SpeedButton3}) {
-            if (key == AccelCharOf(button->Caption().c_str())) {
-                button->Click();
-                return true;
-            }
-        }
+    // A button's letter works while its page is shown.
+    if (win32::SpeedButton* button = controls_.SpeedButtonOfAltLetter(pageIndex_, key)) {
+        button->Click();
+        return true;
     }
     // No letter of ours: the system's default (a beep), not the dialog's
     // mnemonic search, which would find the buttons of hidden pages.
