@@ -17,6 +17,7 @@
 
 #include "app/control_ids.h"
 #include "app/lists.h"
+#include "tests/ui/expected.h"
 
 using namespace ui;
 
@@ -151,7 +152,7 @@ void CheckLayout(const Session& s, int dpi = ScreenDpi())
             CHECK(r.bottom - r.top == Scale(p.height, dpi));
         }
     }
-    for (int page = IdPage0; page <= IdPage3; ++page) {
+    for (int page = IdPage0; page < IdPage0 + PageCount; ++page) {
         CAPTURE(page);
         HWND pageWindow = s.Control(page);
         CHECK(ClassName(pageWindow) == TARVELO_PAGE_CLASS);
@@ -225,7 +226,7 @@ void ChangeWindowDpi(const Session& s, int dpi)
 }
 
 // The page controls of each page, for the visibility check.
-const std::vector<std::vector<int>> PageControls = {
+const std::vector<int> PageControls[PageCount] = {
     {IdLbLevel, IdComboBox1, IdSpeedButton1, IdSpeedButton2, IdSpeedButton3},
     {IdLabel1, IdSeBots, IdLabel2, IdSeTime},
     {IdLbAufloesung, IdComboBox2, IdLabel3, IdCbSound},
@@ -341,10 +342,10 @@ TEST_CASE("the notebook: four captioned tabs in one row, page 0 shown, the focus
 {
     Session s;
     HWND tabs = s.Control(IdTabbedNotebook1);
-    REQUIRE(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0) == 4);
+    REQUIRE(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0) == PageCount);
     CHECK(SendMessageA(tabs, TCM_GETROWCOUNT, 0, 0) == 1);
-    const char* captions[] = {"&Global", "&Software Settings", "&Hardware Settings", "&About"};
-    for (int i = 0; i < 4; ++i) {
+    const char* captions[PageCount] = {"&Global", "&Software Settings", "&Hardware Settings", "&About"};
+    for (int i = 0; i < PageCount; ++i) {
         CAPTURE(i);
         CHECK(TabCaption(s, i) == captions[i]);
         CHECK(TabRect(s.Process(), tabs, i).right <= ClientSize(tabs).cx);
@@ -360,11 +361,11 @@ TEST_CASE("each page shows its own controls only")
 {
     Session s;
     REQUIRE(s.WaitForFadeIn());
-    for (int page = 0; page < 4; ++page) {
+    for (int page = 0; page < PageCount; ++page) {
         CAPTURE(page);
         s.SelectPage(page);
-        for (int other = 0; other < 4; ++other) {
-            for (int id : PageControls[static_cast<std::size_t>(other)]) {
+        for (int other = 0; other < PageCount; ++other) {
+            for (int id : PageControls[other]) {
                 CAPTURE(id);
                 CHECK(IsWindowVisible(s.Control(id)) == (other == page));
             }
@@ -380,7 +381,7 @@ TEST_CASE("Alt+S selects the Software page from any page and never presses Resul
     Session s;
     Press(s.Main(), {{'S', true}});
     REQUIRE(WaitUntil([&] { return s.CurrentPage() == 1; }));
-    s.SelectPage(3);
+    s.SelectPage(AboutPage);
     Press(s.Main(), {{'S', true}});
     CHECK(WaitUntil([&] { return s.CurrentPage() == 1; }));
     CHECK(HoldsFor([&] { return s.ExplorerLaunches().empty(); }));
