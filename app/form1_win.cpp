@@ -3,9 +3,11 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <exception>
 
+#include "app/caption_room.h"
 #include "app/control_ids.h"
 #include "app/fade.h"
 #include "app/form_description.h"
@@ -44,12 +46,27 @@ RECT Scaled(const LayoutRect& r, UINT dpi)
     return {left, top, left + win32::Scale(r.width, dpi), top + win32::Scale(r.height, dpi)};
 }
 
-// Where the page controls stand at this scale.
-PagePlaces PlacesAt(UINT dpi)
+// Where the page controls stand at this scale with this font: the
+// description's places, scaled, each label as large as its caption is in
+// the font, and room made where a caption is wider than the places allow.
+PagePlaces PlacesAt(UINT dpi, HFONT font)
 {
+    const auto S = [dpi](int px) { return win32::Scale(px, dpi); };
+    std::array<LayoutRect, PageControlCount> scaled{};
+    for (std::size_t row = 0; row < PageControlCount; ++row) {
+        const ControlDescription& control = PageControls[row];
+        scaled[row] = {S(control.place.left), S(control.place.top), S(control.place.width), S(control.place.height)};
+        if (control.kind == ControlKind::Label) {
+            const SIZE caption = win32::Label::CaptionSize(font, control.caption);
+            scaled[row].width = caption.cx;
+            scaled[row].height = caption.cy;
+        }
+    }
+    MakeRoomForCaptions(PageControls, scaled, S(CaptionGap(PageControls)), S(layout::Page.width));
     PagePlaces places{};
     for (std::size_t row = 0; row < PageControlCount; ++row) {
-        places[row] = Scaled(PageControls[row].place, dpi);
+        const LayoutRect& r = scaled[row];
+        places[row] = {r.left, r.top, r.left + r.width, r.top + r.height};
     }
     return places;
 }
@@ -131,7 +148,7 @@ bool TForm1::CreateControls()
     for (int page = 0; page < PageCount; ++page) {
         made = made && TabbedNotebook1.Page(page);
     }
-    return made && controls_.Create(TabbedNotebook1, PlacesAt(dpi_), font, dpi_);
+    return made && controls_.Create(TabbedNotebook1, PlacesAt(dpi_, font), font, dpi_);
 }
 
 HFONT TForm1::ScaledFont()
@@ -148,16 +165,27 @@ HFONT TForm1::ScaledFont()
 void TForm1::Layout(UINT dpi)
 {
     dpi_ = dpi;
+    // The font of the new scale first: where the fields stand depends on
+    // how wide the captions are in it.
+    const bool newFont = fontDpi_ != dpi_;
+    const HFONT font = ScaledFont();
     const auto at = [dpi](const LayoutRect& r) { return Scaled(r, dpi); };
     win32::SetBounds(Panel1.hwnd(), at(layout::Panel1));
     win32::SetBounds(Image1.hwnd(), at(layout::Image1));
     TabbedNotebook1.Place(at(layout::TabbedNotebook1), at(layout::Page));
-    controls_.Place(PlacesAt(dpi), dpi);
+    controls_.Place(PlacesAt(dpi, font), dpi);
     FitToScale();
+    // The font last: labels size themselves to it, and the combo boxes take
+    // their closed height from it. The controls were made with the font of
+    // the scale they were made at; only a new scale needs it set again.
+    if (newFont) {
+        win32::SetFontOfTree(hwnd(), font);
+        controls_.FitToFont(dpi_);
+    }
 }
 
 // What the window's scale decides beyond where the controls stand: the
-// bevels, the banner, the tab row, the font and what takes its size from it.
+// bevels, the banner, the tab row.
 void TForm1::FitToScale()
 {
     const auto S = [this](int px) { return win32::Scale(px, dpi_); };
@@ -175,14 +203,6 @@ void TForm1::FitToScale()
 
     // Small padding, so that the four tabs stand in one row.
     TabbedNotebook1.SetTabMetrics(SIZE{S(2), S(3)}, S(10));
-
-    // The font last: labels size themselves to it, and the combo boxes take
-    // their closed height from it. The controls were made with the font of
-    // the scale they were made at; only a new scale needs it set again.
-    if (fontDpi_ != dpi_) {
-        win32::SetFontOfTree(hwnd(), ScaledFont());
-        controls_.FitToFont(dpi_);
-    }
 }
 
 void TForm1::Show()
