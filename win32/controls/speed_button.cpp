@@ -93,7 +93,6 @@ LRESULT SpeedButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
         SetCapture(hwnd());
         pressed_ = pushedIn_ = true;
         InvalidateRect(hwnd(), nullptr, FALSE);

@@ -64,7 +64,6 @@ LRESULT SpinButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
         pressedHalf_ = HalfAt(GET_Y_LPARAM(lParam));
         pointerOnPressed_ = true;
         SetCapture(hwnd());
