@@ -313,37 +313,70 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
-            switch (LOWORD(wParam)) {
-            case IdSpeedButton1:
-                Guarded([&] { SpeedButton1Click(); });
-                break;
-            case IdSpeedButton2:
-                Guarded([&] { SpeedButton2Click(); });
-                break;
-            case IdSpeedButton3:
-                Guarded([&] { SpeedButton3Click(); });
-                break;
-            default:
-                break;
-            }
+            ButtonClicked(LOWORD(wParam));
         }
         return 0;
-    case WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header->idFrom == IdTabbedNotebook1) {
-            switch (header->code) {
-            case TCN_SELCHANGING:
-                // TRUE keeps the tab row where it is.
-                return AllowPageChange(TabbedNotebook1.TabAboutToBeSelected()) ? FALSE : TRUE;
-            case TCN_SELCHANGE:
-                ShowPage(TabbedNotebook1.SelectedTab());
-                break;
-            default:
-                break;
-            }
-        }
+    case WM_NOTIFY:
+        return NotebookNotified(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_ACTIVATE:
+    case WM_SETFOCUS:
+    case WM_ACTIVATEAPP:
+    case WmRestoreLostFocus:
+        return ActivationChanged(message, wParam, lParam);
+    case WM_DPICHANGED:
+        DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_CLOSE:
+        Guarded([&] { FormClose(); });
+        DestroyWindow(hwnd());
+        return 0;
+    case WM_DESTROY:
+        // A Run waiting in a modal box asks after the window when the box returns.
+        platform_.SetMainWindow(nullptr);
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return Default(message, wParam, lParam);
+    }
+}
+
+void TForm1::ButtonClicked(int id)
+{
+    switch (id) {
+    case IdSpeedButton1:
+        Guarded([&] { SpeedButton1Click(); });
+        break;
+    case IdSpeedButton2:
+        Guarded([&] { SpeedButton2Click(); });
+        break;
+    case IdSpeedButton3:
+        Guarded([&] { SpeedButton3Click(); });
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT TForm1::NotebookNotified(const NMHDR& header)
+{
+    if (header.idFrom != IdTabbedNotebook1) {
         return 0;
     }
+    switch (header.code) {
+    case TCN_SELCHANGING:
+        // TRUE keeps the tab row where it is.
+        return AllowPageChange(TabbedNotebook1.TabAboutToBeSelected()) ? FALSE : TRUE;
+    case TCN_SELCHANGE:
+        ShowPage(TabbedNotebook1.SelectedTab());
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+LRESULT TForm1::ActivationChanged(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
     case WM_ACTIVATE:
         // As in a dialog, the control that had the focus gets it back when the
         // window is active again: after a box, the file dialog, another program.
@@ -367,29 +400,17 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             PostMessageA(hwnd(), WmRestoreLostFocus, 0, 0);
         }
         return Default(message, wParam, lParam);
-    case WmRestoreLostFocus:
+    default:  // WmRestoreLostFocus
         RestoreLostFocus();
         return 0;
-    case WM_DPICHANGED: {
-        Layout(HIWORD(wParam));
-        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(hwnd(), nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
     }
-    case WM_CLOSE:
-        Guarded([&] { FormClose(); });
-        DestroyWindow(hwnd());
-        return 0;
-    case WM_DESTROY:
-        // A Run waiting in a modal box asks after the window when the box returns.
-        platform_.SetMainWindow(nullptr);
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return Default(message, wParam, lParam);
-    }
+}
+
+void TForm1::DpiChanged(UINT dpi, const RECT& suggested)
+{
+    Layout(dpi);
+    SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- Event handlers ----

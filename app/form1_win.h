@@ -57,6 +57,13 @@ private:
         std::string FileName;  // kept for the program's life
     };
 
+    // What HandleMessage passes on: a button's click to its handler, the
+    // notebook's page change, the focus across activations, a new scale.
+    void ButtonClicked(int id);
+    LRESULT NotebookNotified(const NMHDR& header);
+    LRESULT ActivationChanged(UINT message, WPARAM wParam, LPARAM lParam);
+    void DpiChanged(UINT dpi, const RECT& suggested);
+
     bool CreateControls();
     void Layout(UINT dpi);  // after a change of the window's scale
     void FitToScale();
