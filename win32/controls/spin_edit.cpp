@@ -60,59 +60,83 @@ void SpinButton::Paint(HDC dc)
     }
 }
 
+// One step at once, then the repeat after a pause; the field takes the
+// focus, as a click on its arrows gives it.
+void SpinButton::Pressed(int y)
+{
+    pressedHalf_ = HalfAt(y);
+    pointerOnPressed_ = true;
+    SetCapture(hwnd());
+    SetFocus(GetParent(hwnd()));
+    owner_->Step(pressedHalf_);
+    SetTimer(hwnd(), RepeatTimer, FirstRepeatMs, nullptr);
+    InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+// The half under the pointer is drawn hot; the held one pushed only while
+// the pointer is on it, and it repeats only then.
+void SpinButton::PointerMoved(LPARAM lParam)
+{
+    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    RECT client;
+    GetClientRect(hwnd(), &client);
+    const bool inside = PtInRect(&client, point) != FALSE;
+    const int half = inside ? HalfAt(point.y) : 0;
+    const bool onPressed = pressedHalf_ != 0 && half == pressedHalf_;
+    if (half != hotHalf_ || onPressed != pointerOnPressed_) {
+        hotHalf_ = half;
+        pointerOnPressed_ = onPressed;
+        InvalidateRect(hwnd(), nullptr, FALSE);
+    }
+    if (inside) {
+        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd(), 0};
+        TrackMouseEvent(&track);
+    }
+}
+
+void SpinButton::Repeat()
+{
+    SetTimer(hwnd(), RepeatTimer, RepeatMs, nullptr);
+    if (pressedHalf_ != 0 && pointerOnPressed_) {
+        owner_->Step(pressedHalf_);
+    }
+}
+
+// The button went up or the capture went elsewhere: no more steps.
+void SpinButton::Released(bool buttonUp)
+{
+    KillTimer(hwnd(), RepeatTimer);
+    if (pressedHalf_ != 0) {
+        pressedHalf_ = 0;
+        pointerOnPressed_ = false;
+        InvalidateRect(hwnd(), nullptr, FALSE);
+    }
+    if (buttonUp && GetCapture() == hwnd()) {
+        ReleaseCapture();
+    }
+}
+
 LRESULT SpinButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_LBUTTONDOWN:
-        pressedHalf_ = HalfAt(GET_Y_LPARAM(lParam));
-        pointerOnPressed_ = true;
-        SetCapture(hwnd());
-        SetFocus(GetParent(hwnd()));
-        owner_->Step(pressedHalf_);
-        SetTimer(hwnd(), RepeatTimer, FirstRepeatMs, nullptr);
-        InvalidateRect(hwnd(), nullptr, FALSE);
+        Pressed(GET_Y_LPARAM(lParam));
         return 0;
-    case WM_MOUSEMOVE: {
-        const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        RECT client;
-        GetClientRect(hwnd(), &client);
-        const bool inside = PtInRect(&client, point) != FALSE;
-        const int half = inside ? HalfAt(point.y) : 0;
-        const bool onPressed = pressedHalf_ != 0 && half == pressedHalf_;
-        if (half != hotHalf_ || onPressed != pointerOnPressed_) {
-            hotHalf_ = half;
-            pointerOnPressed_ = onPressed;
-            InvalidateRect(hwnd(), nullptr, FALSE);
-        }
-        if (inside) {
-            TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd(), 0};
-            TrackMouseEvent(&track);
-        }
+    case WM_MOUSEMOVE:
+        PointerMoved(lParam);
         return 0;
-    }
     case WM_MOUSELEAVE:
         hotHalf_ = 0;
         InvalidateRect(hwnd(), nullptr, FALSE);
         return 0;
     case WM_TIMER:
         if (wParam == RepeatTimer) {
-            SetTimer(hwnd(), RepeatTimer, RepeatMs, nullptr);
-            if (pressedHalf_ != 0 && pointerOnPressed_) {
-                owner_->Step(pressedHalf_);
-            }
+            Repeat();
         }
         return 0;
     case WM_LBUTTONUP:
     case WM_CAPTURECHANGED:
-        KillTimer(hwnd(), RepeatTimer);
-        if (pressedHalf_ != 0) {
-            pressedHalf_ = 0;
-            pointerOnPressed_ = false;
-            InvalidateRect(hwnd(), nullptr, FALSE);
-        }
-        if (message == WM_LBUTTONUP && GetCapture() == hwnd()) {
-            ReleaseCapture();
-        }
+        Released(message == WM_LBUTTONUP);
         return 0;
     case WM_ERASEBKGND:
         return 1;
