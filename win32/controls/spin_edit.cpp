@@ -21,7 +21,17 @@ namespace {
 constexpr UINT_PTR RepeatTimer = 1;
 constexpr UINT FirstRepeatMs = 400;
 constexpr UINT RepeatMs = 100;
-constexpr int SpinButtonWidth = 15;  // at 96 DPI
+// The arrows' column inside the field, at 96 DPI: wide enough for both
+// arrows to read at a glance, narrow enough to leave the 145-pixel field
+// most of its width for the number.
+constexpr int SpinButtonWidth = 15;
+// At 96 DPI, between the arrows and the field: the frame (a client edge)
+// takes 2 pixels above and below, and the arrows end 1 pixel above the
+// lower one, 5 pixels in all; they stand 1 pixel clear of the frame's right
+// side, and the text stops a pixel short of them.
+constexpr int ArrowsBelowFrame = 5;
+constexpr int ArrowsRightGap = 1;
+constexpr int TextBeforeArrows = 2;  // the right margin beyond the arrows' width
 
 }  // namespace
 
@@ -175,10 +185,10 @@ void SpinEdit::PlaceButton(UINT dpi)
     const int width = Scale(SpinButtonWidth, dpi);
     RECT window;
     GetWindowRect(edit_, &window);
-    const int height = (window.bottom - window.top) - Scale(5, dpi);
-    SetWindowPos(button_.hwnd(), nullptr, client.right - width - Scale(1, dpi), 0, width,
+    const int height = (window.bottom - window.top) - Scale(ArrowsBelowFrame, dpi);
+    SetWindowPos(button_.hwnd(), nullptr, client.right - width - Scale(ArrowsRightGap, dpi), 0, width,
                  std::max(height, 1), SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageA(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, width + Scale(2, dpi)));
+    SendMessageA(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, width + Scale(TextBeforeArrows, dpi)));
 }
 
 void SpinEdit::Layout(RECT bounds, UINT dpi)
