@@ -3,18 +3,18 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <exception>
-#include <iterator>
 
+#include "app/caption_room.h"
 #include "app/control_ids.h"
 #include "app/fade.h"
-#include "app/layout.h"
+#include "app/form_description.h"
 #include "app/lists.h"
 #include "app/screen_reader_win.h"
 #include "core/application.h"
 #include "core/errors.h"
-#include "core/mnemonic.h"
 #include "info/about.h"
 #include "info/results_folder.h"
 #include "resources/resource.h"
@@ -46,15 +46,29 @@ RECT Scaled(const LayoutRect& r, UINT dpi)
     return {left, top, left + win32::Scale(r.width, dpi), top + win32::Scale(r.height, dpi)};
 }
 
-void Place(HWND hwnd, const RECT& r)
+// Where the page controls stand at this scale with this font: the
+// description's places, scaled, each label as large as its caption is in
+// the font, and room made where a caption is wider than the places allow.
+PagePlaces PlacesAt(UINT dpi, HFONT font)
 {
-    SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void MoveOnly(HWND hwnd, const RECT& r)
-{
-    SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto S = [dpi](int px) { return win32::Scale(px, dpi); };
+    std::array<LayoutRect, PageControlCount> scaled{};
+    for (std::size_t row = 0; row < PageControlCount; ++row) {
+        const ControlDescription& control = PageControls[row];
+        scaled[row] = {S(control.place.left), S(control.place.top), S(control.place.width), S(control.place.height)};
+        if (control.kind == ControlKind::Label) {
+            const SIZE caption = win32::Label::CaptionSize(font, control.caption);
+            scaled[row].width = caption.cx;
+            scaled[row].height = caption.cy;
+        }
+    }
+    MakeRoomForCaptions(PageControls, scaled, S(CaptionGap(PageControls)), S(layout::Page.width));
+    PagePlaces places{};
+    for (std::size_t row = 0; row < PageControlCount; ++row) {
+        const LayoutRect& r = scaled[row];
+        places[row] = {r.left, r.top, r.left + r.width, r.top + r.height};
+    }
+    return places;
 }
 
 // The About label as the About page's text needs it.
@@ -103,16 +117,10 @@ void TForm1::CreateForm()
     AlphaBlendValue.Attach(hwnd());
     platform_.SetMainWindow(hwnd());
     dpi_ = win32::GetWindowDpi(hwnd());
-    CreateControls();
-    const HWND parts[] = {Panel1.hwnd(), Image1.hwnd(), TabbedNotebook1.hwnd(), TabbedNotebook1.Page(0),
-                          TabbedNotebook1.Page(1), TabbedNotebook1.Page(2), TabbedNotebook1.Page(3),
-                          SpeedButton1.hwnd(), SpeedButton2.hwnd(), SpeedButton3.hwnd(), ComboBox1.hwnd(),
-                          lbLevel.hwnd(), LbAufloesung.hwnd(), ComboBox2.hwnd(), seBots.hwnd(),
-                          Label1.hwnd(), Label2.hwnd(), seTime.hwnd(), cbSound.hwnd(), Label3.hwnd(),
-                          lbAbout.hwnd()};
-    if (std::find(std::begin(parts), std::end(parts), nullptr) != std::end(parts)) {
+    if (!CreateControls()) {
         throw Error(WindowNotCreated);
     }
+    ShowPage(0);
     DescribeControlsForScreenReaders(hwnd());
     FitToScale();
     TShow.Attach(hwnd(), TShowTimerId, FadeTimerIntervalMs);
@@ -121,8 +129,9 @@ void TForm1::CreateForm()
 }
 
 // Every control is made where the layout puts it at the window's scale, so
-// that the first layout has nothing left to move.
-void TForm1::CreateControls()
+// that the first layout has nothing left to move. False when one could not
+// be made.
+bool TForm1::CreateControls()
 {
     const HWND form = hwnd();
     const HFONT font = ScaledFont();
@@ -135,30 +144,11 @@ void TForm1::CreateControls()
     TabbedNotebook1.Create(at(form, IdTabbedNotebook1, layout::TabbedNotebook1), IdPage0, PageCaptions,
                            Scaled(layout::Page, dpi_));
     ActiveControl = TabbedNotebook1.hwnd();
-
-    // Each label comes just before the control it names, so that screen
-    // readers and the Tab order see them in that order.
-    const HWND page0 = TabbedNotebook1.Page(0);
-    lbLevel.Create(at(page0, IdLbLevel, layout::lbLevel), "Level");
-    ComboBox1.Create(at(page0, IdComboBox1, layout::ComboBox1), LevelItems, DefaultLevelIndex, dpi_);
-    SpeedButton1.Create(at(page0, IdSpeedButton1, layout::SpeedButton1), "&Run");
-    SpeedButton2.Create(at(page0, IdSpeedButton2, layout::SpeedButton2), "Re&sult");
-    SpeedButton3.Create(at(page0, IdSpeedButton3, layout::SpeedButton3), "&Exit");
-
-    const HWND page1 = TabbedNotebook1.Page(1);
-    Label1.Create(at(page1, IdLabel1, layout::Label1), "Bots");
-    seBots.Create(at(page1, IdSeBots, layout::seBots), 12, 0, 0, 0);
-    Label2.Create(at(page1, IdLabel2, layout::Label2), "Time in sec");
-    seTime.Create(at(page1, IdSeTime, layout::seTime), 60, 0, 200, 3);
-
-    const HWND page2 = TabbedNotebook1.Page(2);
-    LbAufloesung.Create(at(page2, IdLbAufloesung, layout::LbAufloesung), "Resolution");
-    ComboBox2.Create(at(page2, IdComboBox2, layout::ComboBox2), ResolutionItems, FallbackResolutionIndex, dpi_);
-    Label3.Create(at(page2, IdLabel3, layout::Label3), "Sound");
-    cbSound.Create(at(page2, IdCbSound, layout::cbSound));
-
-    lbAbout.Create(at(TabbedNotebook1.Page(AboutPage), IdLbAbout, layout::lbAbout), "");
-    ShowPage(0);
+    bool made = Panel1.hwnd() && Image1.hwnd() && TabbedNotebook1.hwnd();
+    for (int page = 0; page < PageCount; ++page) {
+        made = made && TabbedNotebook1.Page(page);
+    }
+    return made && controls_.Create(TabbedNotebook1, PlacesAt(dpi_, font), font, dpi_);
 }
 
 HFONT TForm1::ScaledFont()
@@ -175,29 +165,27 @@ HFONT TForm1::ScaledFont()
 void TForm1::Layout(UINT dpi)
 {
     dpi_ = dpi;
+    // The font of the new scale first: where the fields stand depends on
+    // how wide the captions are in it.
+    const bool newFont = fontDpi_ != dpi_;
+    const HFONT font = ScaledFont();
     const auto at = [dpi](const LayoutRect& r) { return Scaled(r, dpi); };
-    Place(Panel1.hwnd(), at(layout::Panel1));
-    Place(Image1.hwnd(), at(layout::Image1));
+    win32::SetBounds(Panel1.hwnd(), at(layout::Panel1));
+    win32::SetBounds(Image1.hwnd(), at(layout::Image1));
     TabbedNotebook1.Place(at(layout::TabbedNotebook1), at(layout::Page));
-    MoveOnly(lbLevel.hwnd(), at(layout::lbLevel));
-    ComboBox1.Place(at(layout::ComboBox1), dpi);
-    Place(SpeedButton1.hwnd(), at(layout::SpeedButton1));
-    Place(SpeedButton2.hwnd(), at(layout::SpeedButton2));
-    Place(SpeedButton3.hwnd(), at(layout::SpeedButton3));
-    MoveOnly(Label1.hwnd(), at(layout::Label1));
-    MoveOnly(Label2.hwnd(), at(layout::Label2));
-    seBots.Layout(at(layout::seBots), dpi);
-    seTime.Layout(at(layout::seTime), dpi);
-    MoveOnly(LbAufloesung.hwnd(), at(layout::LbAufloesung));
-    MoveOnly(Label3.hwnd(), at(layout::Label3));
-    ComboBox2.Place(at(layout::ComboBox2), dpi);
-    Place(cbSound.hwnd(), at(layout::cbSound));
-    MoveOnly(lbAbout.hwnd(), at(layout::lbAbout));
+    controls_.Place(PlacesAt(dpi, font), dpi);
     FitToScale();
+    // The font last: labels size themselves to it, and the combo boxes take
+    // their closed height from it. The controls were made with the font of
+    // the scale they were made at; only a new scale needs it set again.
+    if (newFont) {
+        win32::SetFontOfTree(hwnd(), font);
+        controls_.FitToFont(dpi_);
+    }
 }
 
 // What the window's scale decides beyond where the controls stand: the
-// bevels, the banner, the tab row, the font and what takes its size from it.
+// bevels, the banner, the tab row.
 void TForm1::FitToScale()
 {
     const auto S = [this](int px) { return win32::Scale(px, dpi_); };
@@ -215,15 +203,6 @@ void TForm1::FitToScale()
 
     // Small padding, so that the four tabs stand in one row.
     TabbedNotebook1.SetTabMetrics(SIZE{S(2), S(3)}, S(10));
-
-    // The font last: labels size themselves to it, and the combo boxes take
-    // their closed height from it. The controls were made with the font of
-    // the scale they were made at; only a new scale needs it set again.
-    if (fontDpi_ != dpi_) {
-        win32::SetFontOfTree(hwnd(), ScaledFont());
-        ComboBox1.FitClosedHeight(S(layout::ComboBox1.height));
-        ComboBox2.FitClosedHeight(S(layout::ComboBox2.height));
-    }
 }
 
 void TForm1::Show()
@@ -307,13 +286,10 @@ bool TForm1::PreTranslateMessage(const MSG& msg)
         SelectPage(page);
         return true;
     }
-    if (pageIndex_ == 0) {
-        for (win32::SpeedButton* button : {&SpeedButton1, &SpeedButton2, &SpeedButton3}) {
-            if (key == AccelCharOf(button->Caption().c_str())) {
-                button->Click();
-                return true;
-            }
-        }
+    // A button's letter works while its page is shown.
+    if (win32::SpeedButton* button = controls_.SpeedButtonOfAltLetter(pageIndex_, key)) {
+        button->Click();
+        return true;
     }
     // No letter of ours: the system's default (a beep), not the dialog's
     // mnemonic search, which would find the buttons of hidden pages.
@@ -337,37 +313,70 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
-            switch (LOWORD(wParam)) {
-            case IdSpeedButton1:
-                Guarded([&] { SpeedButton1Click(); });
-                break;
-            case IdSpeedButton2:
-                Guarded([&] { SpeedButton2Click(); });
-                break;
-            case IdSpeedButton3:
-                Guarded([&] { SpeedButton3Click(); });
-                break;
-            default:
-                break;
-            }
+            ButtonClicked(LOWORD(wParam));
         }
         return 0;
-    case WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header->idFrom == IdTabbedNotebook1) {
-            switch (header->code) {
-            case TCN_SELCHANGING:
-                // TRUE keeps the tab row where it is.
-                return AllowPageChange(TabbedNotebook1.TabAboutToBeSelected()) ? FALSE : TRUE;
-            case TCN_SELCHANGE:
-                ShowPage(TabbedNotebook1.SelectedTab());
-                break;
-            default:
-                break;
-            }
-        }
+    case WM_NOTIFY:
+        return NotebookNotified(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_ACTIVATE:
+    case WM_SETFOCUS:
+    case WM_ACTIVATEAPP:
+    case WmRestoreLostFocus:
+        return ActivationChanged(message, wParam, lParam);
+    case WM_DPICHANGED:
+        DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_CLOSE:
+        Guarded([&] { FormClose(); });
+        DestroyWindow(hwnd());
+        return 0;
+    case WM_DESTROY:
+        // A Run waiting in a modal box asks after the window when the box returns.
+        platform_.SetMainWindow(nullptr);
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return Default(message, wParam, lParam);
+    }
+}
+
+void TForm1::ButtonClicked(int id)
+{
+    switch (id) {
+    case IdSpeedButton1:
+        Guarded([&] { SpeedButton1Click(); });
+        break;
+    case IdSpeedButton2:
+        Guarded([&] { SpeedButton2Click(); });
+        break;
+    case IdSpeedButton3:
+        Guarded([&] { SpeedButton3Click(); });
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT TForm1::NotebookNotified(const NMHDR& header)
+{
+    if (header.idFrom != IdTabbedNotebook1) {
         return 0;
     }
+    switch (header.code) {
+    case TCN_SELCHANGING:
+        // TRUE keeps the tab row where it is.
+        return AllowPageChange(TabbedNotebook1.TabAboutToBeSelected()) ? FALSE : TRUE;
+    case TCN_SELCHANGE:
+        ShowPage(TabbedNotebook1.SelectedTab());
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+LRESULT TForm1::ActivationChanged(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
     case WM_ACTIVATE:
         // As in a dialog, the control that had the focus gets it back when the
         // window is active again: after a box, the file dialog, another program.
@@ -391,29 +400,17 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             PostMessageA(hwnd(), WmRestoreLostFocus, 0, 0);
         }
         return Default(message, wParam, lParam);
-    case WmRestoreLostFocus:
+    default:  // WmRestoreLostFocus
         RestoreLostFocus();
         return 0;
-    case WM_DPICHANGED: {
-        Layout(HIWORD(wParam));
-        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(hwnd(), nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
     }
-    case WM_CLOSE:
-        Guarded([&] { FormClose(); });
-        DestroyWindow(hwnd());
-        return 0;
-    case WM_DESTROY:
-        // A Run waiting in a modal box asks after the window when the box returns.
-        platform_.SetMainWindow(nullptr);
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return Default(message, wParam, lParam);
-    }
+}
+
+void TForm1::DpiChanged(UINT dpi, const RECT& suggested)
+{
+    Layout(dpi);
+    SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- Event handlers ----

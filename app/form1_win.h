@@ -6,15 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "app/page_controls_win.h"
 #include "run/command_line.h"
-#include "win32/controls/check_box.h"
-#include "win32/controls/combo_box.h"
-#include "win32/controls/label.h"
 #include "win32/controls/notebook.h"
 #include "win32/controls/panel.h"
 #include "win32/controls/picture.h"
-#include "win32/controls/speed_button.h"
-#include "win32/controls/spin_edit.h"
 #include "win32/layered_opacity.h"
 #include "win32/timer.h"
 #include "win32/unique.h"
@@ -61,7 +57,14 @@ private:
         std::string FileName;  // kept for the program's life
     };
 
-    void CreateControls();
+    // What HandleMessage passes on: a button's click to its handler, the
+    // notebook's page change, the focus across activations, a new scale.
+    void ButtonClicked(int id);
+    LRESULT NotebookNotified(const NMHDR& header);
+    LRESULT ActivationChanged(UINT message, WPARAM wParam, LPARAM lParam);
+    void DpiChanged(UINT dpi, const RECT& suggested);
+
+    bool CreateControls();
     void Layout(UINT dpi);  // after a change of the window's scale
     void FitToScale();
     // The window's font at its present scale, made anew only when the scale
@@ -87,20 +90,15 @@ private:
     win32::Panel Panel1;              // the banner's frame
     OpenDialogState OpenDialog1;      // locates the game
     win32::Notebook TabbedNotebook1;  // four pages
-    win32::SpeedButton SpeedButton1;  // Run
-    win32::SpeedButton SpeedButton2;  // Result
-    win32::SpeedButton SpeedButton3;  // Exit
-    win32::ComboBox ComboBox1;        // level (map and mode)
-    win32::Label lbLevel;             // "Level"
-    win32::Label LbAufloesung;        // "Resolution"
-    win32::ComboBox ComboBox2;        // resolution
-    win32::SpinEdit seBots;           // number of bots
-    win32::Label Label1;              // "Bots"
-    win32::Label Label2;              // "Time in sec"
-    win32::SpinEdit seTime;           // duration in seconds
-    win32::CheckBox cbSound;          // sound on or off
-    win32::Label Label3;              // "Sound"
-    win32::Label lbAbout;             // the About text
+    // The controls on the pages, as the description lists them; the handlers
+    // reach those they use by name.
+    PageControlSet controls_;
+    win32::ComboBox& ComboBox1 = controls_.Get<IdComboBox1>();  // level (map and mode)
+    win32::ComboBox& ComboBox2 = controls_.Get<IdComboBox2>();  // resolution
+    win32::SpinEdit& seBots = controls_.Get<IdSeBots>();        // number of bots
+    win32::SpinEdit& seTime = controls_.Get<IdSeTime>();        // duration in seconds
+    win32::CheckBox& cbSound = controls_.Get<IdCbSound>();      // sound on or off
+    win32::Label& lbAbout = controls_.Get<IdLbAbout>();         // the About text
 
     // The control that has the focus, or had it when the window was last
     // deactivated; the tab row when the window opens.

@@ -6,39 +6,25 @@
 #include <vector>
 
 #include "app/control_ids.h"
-#include "app/layout.h"
+#include "app/form_description.h"
 #include "core/mnemonic.h"
 #include "win32/accessible.h"
 #include "win32/error_report.h"
 
 namespace {
 
-// A control, its role, and the label that names it (0: its own text).
-struct Described {
-    int id;
-    LONG role;
-    int label;
-};
-
-// The labels are painted by us, so Windows cannot infer the name of the
-// field beside one; each names its field here. Spin edits read as spin
-// buttons, the About text as static text.
-constexpr Described Controls[] = {
-    {IdLbLevel, ROLE_SYSTEM_STATICTEXT, 0},
-    {IdComboBox1, ROLE_SYSTEM_COMBOBOX, IdLbLevel},
-    {IdSpeedButton1, ROLE_SYSTEM_PUSHBUTTON, 0},
-    {IdSpeedButton2, ROLE_SYSTEM_PUSHBUTTON, 0},
-    {IdSpeedButton3, ROLE_SYSTEM_PUSHBUTTON, 0},
-    {IdLabel1, ROLE_SYSTEM_STATICTEXT, 0},
-    {IdSeBots, ROLE_SYSTEM_SPINBUTTON, IdLabel1},
-    {IdLabel2, ROLE_SYSTEM_STATICTEXT, 0},
-    {IdSeTime, ROLE_SYSTEM_SPINBUTTON, IdLabel2},
-    {IdLbAufloesung, ROLE_SYSTEM_STATICTEXT, 0},
-    {IdComboBox2, ROLE_SYSTEM_COMBOBOX, IdLbAufloesung},
-    {IdLabel3, ROLE_SYSTEM_STATICTEXT, 0},
-    {IdCbSound, ROLE_SYSTEM_CHECKBUTTON, IdLabel3},
-    {IdLbAbout, ROLE_SYSTEM_STATICTEXT, 0},
-};
+// Spin edits read as spin buttons, labels (the About text too) as static text.
+LONG RoleOf(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::Label: return ROLE_SYSTEM_STATICTEXT;
+    case ControlKind::ComboBox: return ROLE_SYSTEM_COMBOBOX;
+    case ControlKind::SpeedButton: return ROLE_SYSTEM_PUSHBUTTON;
+    case ControlKind::SpinEdit: return ROLE_SYSTEM_SPINBUTTON;
+    case ControlKind::CheckBox: return ROLE_SYSTEM_CHECKBUTTON;
+    }
+    return ROLE_SYSTEM_CLIENT;
+}
 
 // The form's controls by id, gathered in one walk of the window tree: a walk
 // costs a trip to the window system per window that has children, and every
@@ -73,10 +59,8 @@ private:
 
 // The Alt letter of a button works while its page is shown, unless a page
 // caption has the same letter: the pages' letters come first.
-std::string ButtonShortcut(HWND button)
+std::string ButtonShortcut(const char* caption)
 {
-    char caption[64] = {};
-    GetWindowTextA(button, caption, sizeof caption);
     const char letter = AccelCharOf(caption);
     for (const char* page : PageCaptions) {
         if (letter == AccelCharOf(page)) {
@@ -91,25 +75,27 @@ std::string ButtonShortcut(HWND button)
 void DescribeControlsForScreenReaders(HWND form)
 {
     const ControlsById controls(form);
-    for (const Described& control : Controls) {
+    // The labels are painted by us, so Windows cannot infer the name of the
+    // field beside one: the description says which label names it.
+    for (const ControlDescription& control : PageControls) {
         const HWND window = controls.Find(control.id);
         if (window == nullptr) {
             continue;
         }
         win32::AccessibleDescription description;
-        description.role = control.role;
-        if (control.label != 0) {
-            description.label = controls.Find(control.label);
+        description.role = RoleOf(control.kind);
+        if (control.namedBy != 0) {
+            description.label = controls.Find(control.namedBy);
         }
-        if (control.role == ROLE_SYSTEM_PUSHBUTTON) {
-            description.shortcut = ButtonShortcut(window);
+        if (control.kind == ControlKind::SpeedButton) {
+            description.shortcut = ButtonShortcut(control.caption);
         }
         win32::DescribeForScreenReaders(window, description);
         // The focus of a combo box is on its edit field: that is what a
         // screen reader announces, so it carries the same name.
         COMBOBOXINFO combo{};
         combo.cbSize = sizeof combo;
-        if (control.role == ROLE_SYSTEM_COMBOBOX && GetComboBoxInfo(window, &combo) && combo.hwndItem) {
+        if (control.kind == ControlKind::ComboBox && GetComboBoxInfo(window, &combo) && combo.hwndItem) {
             description.role = ROLE_SYSTEM_TEXT;
             win32::DescribeForScreenReaders(combo.hwndItem, description);
         }

@@ -1,10 +1,13 @@
 // The floor of the start-up benchmark: Tarvelo's window with nothing of its
-// own. The same kinds and numbers of standard windows (a hidden application
-// window; a layered main window at opacity 0 with a 15 ms timer; a panel with
-// a 319 x 159 picture; a tab control with four tabs and four pages; seven
-// labels; two editable drop-down combo boxes with their items; three buttons;
-// two number fields, each an edit box with an up-down control; one check
-// box), each in one call, with one Tahoma font; no picture decoded, no text
+// own. Built from Tarvelo's own description of the window (app/
+// form_description.h), so that it has the same kinds and numbers of windows
+// as Tarvelo: a hidden application window; a layered main window at opacity 0
+// with a 15 ms timer; a panel with a 319 x 159 picture; a tab control with
+// its tabs and pages; and each page control as the nearest standard control
+// (a label as a static text, a combo box as an editable drop-down combo box
+// with its items, a flat button as a button, a spin edit as an edit box with
+// an up-down control, a check box as a check box), each in one call, with
+// one Tahoma font, at the table's places; no picture decoded, no text
 // measured, no controls of its own classes. What Tarvelo takes beyond this
 // is its own doing; what this takes beyond minimal.exe is the window's.
 
@@ -12,8 +15,9 @@
 
 #include <commctrl.h>
 
-#include "app/layout.h"
-#include "app/lists.h"
+#include <span>
+
+#include "app/form_description.h"
 #include "baseline_window.h"
 
 namespace {
@@ -31,8 +35,7 @@ HWND Child(HWND parent, const char* cls, const char* text, DWORD style, const La
     return hwnd;
 }
 
-template <typename Items>
-void Combo(HWND page, const LayoutRect& r, const Items& items, int selected)
+void Combo(HWND page, const LayoutRect& r, std::span<const char* const> items, int selected)
 {
     // Made at the dropped-down height, the closed box's and eight rows.
     const HWND combo = Child(page, WC_COMBOBOXA, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
@@ -51,6 +54,18 @@ void NumberField(HWND page, const LayoutRect& r, int value)
     SendMessageA(updown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
     SendMessageA(updown, UDM_SETRANGE32, static_cast<WPARAM>(-1000), 1000);
     SendMessageA(updown, UDM_SETPOS32, 0, value);
+}
+
+// The standard control nearest to each kind of ours.
+void PageControl(HWND page, const ControlDescription& c)
+{
+    switch (c.kind) {
+    case ControlKind::Label: Child(page, WC_STATICA, c.caption, 0, c.place); break;
+    case ControlKind::ComboBox: Combo(page, c.place, c.items, c.selected); break;
+    case ControlKind::SpeedButton: Child(page, WC_BUTTONA, c.caption, WS_TABSTOP, c.place); break;
+    case ControlKind::SpinEdit: NumberField(page, c.place, c.spin.value); break;
+    case ControlKind::CheckBox: Child(page, WC_BUTTONA, "", WS_TABSTOP | BS_AUTOCHECKBOX, c.place); break;
+    }
 }
 
 }  // namespace
@@ -116,20 +131,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
 
-    Child(pages[0], WC_STATICA, "Level", 0, layout::lbLevel);
-    Combo(pages[0], layout::ComboBox1, LevelItems, DefaultLevelIndex);
-    Child(pages[0], WC_BUTTONA, "&Run", WS_TABSTOP, layout::SpeedButton1);
-    Child(pages[0], WC_BUTTONA, "Re&sult", WS_TABSTOP, layout::SpeedButton2);
-    Child(pages[0], WC_BUTTONA, "&Exit", WS_TABSTOP, layout::SpeedButton3);
-    Child(pages[1], WC_STATICA, "Bots", 0, layout::Label1);
-    NumberField(pages[1], layout::seBots, 12);
-    Child(pages[1], WC_STATICA, "Time in sec", 0, layout::Label2);
-    NumberField(pages[1], layout::seTime, 60);
-    Child(pages[2], WC_STATICA, "Resolution", 0, layout::LbAufloesung);
-    Combo(pages[2], layout::ComboBox2, ResolutionItems, FallbackResolutionIndex);
-    Child(pages[2], WC_STATICA, "Sound", 0, layout::Label3);
-    Child(pages[2], WC_BUTTONA, "", WS_TABSTOP | BS_AUTOCHECKBOX, layout::cbSound);
-    Child(pages[AboutPage], WC_STATICA, "", 0, layout::lbAbout);
+    for (const ControlDescription& control : PageControls) {
+        PageControl(pages[control.page], control);
+    }
 
     SetTimer(main, 1, 15, nullptr);
     ShowWindow(main, SW_SHOWNORMAL);

@@ -130,78 +130,6 @@ Parsed<Unit> Parse(View<Unit> text, const Line& line)
     return p;
 }
 
-template <typename Unit>
-Text<Unit> SetEntry(View<Unit> text, View<Unit> section, View<Unit> key, View<Unit> value)
-{
-    const Text<Unit> crlf{Unit('\r'), Unit('\n')};
-    Text<Unit> entry(key);
-    entry += Unit('=');
-    entry += value;
-    entry += crlf;
-
-    const std::vector<Line> lines = SplitLines(text);
-    bool inSection = false;
-    bool anchorIsKeyLine = false;
-    std::optional<std::size_t> anchor;  // the line the new entry follows
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        const Parsed<Unit> p = Parse(text, line);
-        if (p.kind == Kind::Section) {
-            if (inSection) {
-                break;
-            }
-            if (SameName(p.name, section)) {
-                inSection = true;
-                anchor = i;
-            }
-            continue;
-        }
-        if (!inSection || p.kind == Kind::Blank) {
-            continue;
-        }
-        if (p.kind == Kind::Comment) {
-            if (!anchorIsKeyLine) {
-                anchor = i;
-            }
-            continue;
-        }
-        if (p.valuePos && SameName(p.name, key)) {
-            Text<Unit> out(text.substr(0, *p.valuePos));
-            out += value;
-            if (line.end == line.contentEnd) {
-                out += crlf;
-            } else {
-                out += text.substr(line.contentEnd, line.end - line.contentEnd);
-            }
-            out += text.substr(line.end);
-            return out;
-        }
-        anchor = i;
-        anchorIsKeyLine = true;
-    }
-
-    if (!anchor) {
-        Text<Unit> out(text);
-        if (!lines.empty() && lines.back().end == lines.back().contentEnd) {
-            out += crlf;
-        }
-        out += Unit('[');
-        out += section;
-        out += Unit(']');
-        out += crlf;
-        out += entry;
-        return out;
-    }
-    const Line& after = lines[*anchor];
-    Text<Unit> out(text.substr(0, after.end));
-    if (after.end == after.contentEnd) {
-        out += crlf;
-    }
-    out += entry;
-    out += text.substr(after.end);
-    return out;
-}
-
 std::u16string WidenCp1252(std::string_view s)
 {
     std::u16string out;
@@ -295,6 +223,99 @@ std::optional<std::size_t> FindEntry(View<Unit> text, const std::vector<Line>& l
         }
     }
     return std::nullopt;
+}
+
+template <typename Unit>
+Text<Unit> Crlf()
+{
+    return {Unit('\r'), Unit('\n')};
+}
+
+// The text with the value of the entry on line replaced: the line keeps
+// everything up to the value and its line break; a last line without one
+// gets a CRLF.
+template <typename Unit>
+Text<Unit> ReplaceValue(View<Unit> text, const Line& line, std::size_t valuePos, View<Unit> value)
+{
+    Text<Unit> out(text.substr(0, valuePos));
+    out += value;
+    if (line.end == line.contentEnd) {
+        out += Crlf<Unit>();
+    } else {
+        out += text.substr(line.contentEnd, line.end - line.contentEnd);
+    }
+    out += text.substr(line.end);
+    return out;
+}
+
+// The line a new entry of the section follows: its last key line, or with
+// none, its last comment, or its header.
+template <typename Unit>
+std::size_t InsertionLine(View<Unit> text, const std::vector<Line>& lines,
+                          std::pair<std::size_t, std::size_t> section)
+{
+    std::size_t anchor = section.first;
+    bool afterKeyLine = false;
+    for (std::size_t i = section.first + 1; i < section.second; ++i) {
+        const Kind kind = Parse(text, lines[i]).kind;
+        if (kind == Kind::Entry) {
+            anchor = i;
+            afterKeyLine = true;
+        } else if (kind == Kind::Comment && !afterKeyLine) {
+            anchor = i;
+        }
+    }
+    return anchor;
+}
+
+// The text with entry (a whole line) inserted after the line; a last line
+// without a line break gets a CRLF first.
+template <typename Unit>
+Text<Unit> InsertAfter(View<Unit> text, const Line& after, const Text<Unit>& entry)
+{
+    Text<Unit> out(text.substr(0, after.end));
+    if (after.end == after.contentEnd) {
+        out += Crlf<Unit>();
+    }
+    out += entry;
+    out += text.substr(after.end);
+    return out;
+}
+
+// The text with "[section]" and entry appended; a last line without a line
+// break gets a CRLF first.
+template <typename Unit>
+Text<Unit> AppendSection(View<Unit> text, const std::vector<Line>& lines, View<Unit> section,
+                         const Text<Unit>& entry)
+{
+    Text<Unit> out(text);
+    if (!lines.empty() && lines.back().end == lines.back().contentEnd) {
+        out += Crlf<Unit>();
+    }
+    out += Unit('[');
+    out += section;
+    out += Unit(']');
+    out += Crlf<Unit>();
+    out += entry;
+    return out;
+}
+
+template <typename Unit>
+Text<Unit> SetEntry(View<Unit> text, View<Unit> section, View<Unit> key, View<Unit> value)
+{
+    const std::vector<Line> lines = SplitLines(text);
+    if (const auto at = FindEntry(text, lines, section, key)) {
+        return ReplaceValue(text, lines[*at], *Parse(text, lines[*at]).valuePos, value);
+    }
+    Text<Unit> entry(key);
+    entry += Unit('=');
+    entry += value;
+    entry += Crlf<Unit>();
+    const auto range = FindSection(text, lines, section);
+    if (!range) {
+        return AppendSection(text, lines, section, entry);
+    }
+    return InsertAfter(text, lines[InsertionLine(text, lines, *range)], entry);
 }
 
 // The entry's value exactly as it stands: from after the "=" and the blanks

@@ -17,7 +17,6 @@ public:
         interval_ = intervalMs;
     }
     UINT_PTR Id() const { return id_; }
-    bool Enabled() const { return enabled_; }
 
     void SetEnabled(bool enabled)
     {

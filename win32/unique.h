@@ -60,7 +60,6 @@ using UniqueFile = Unique<HANDLE, &CloseHandle, InvalidHandleIsInvalid>;
 using UniqueKey = Unique<HKEY, &RegCloseKey>;
 using UniqueFont = Unique<HFONT, &DeleteObject>;
 using UniqueBitmap = Unique<HBITMAP, &DeleteObject>;
-using UniqueBrush = Unique<HBRUSH, &DeleteObject>;
 using UniqueModule = Unique<HMODULE, &FreeLibrary>;
 using UniqueTheme = Unique<HTHEME, &CloseThemeData>;
 using UniqueMemoryDC = Unique<HDC, &DeleteDC>;

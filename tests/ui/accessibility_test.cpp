@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/control_ids.h"
+#include "tests/ui/expected.h"
 
 using namespace ui;
 
@@ -188,9 +189,9 @@ TEST_CASE("screen readers read each control's name, role, value and shortcut")
         const char* caption;
         const char* shortcut;
     };
-    const Tab tabs[] = {{"Global", "Alt+G"}, {"Software Settings", "Alt+S"}, {"Hardware Settings", "Alt+H"}, {"About", "Alt+A"}};
+    const Tab tabs[PageCount] = {{"Global", "Alt+G"}, {"Software Settings", "Alt+S"}, {"Hardware Settings", "Alt+H"}, {"About", "Alt+A"}};
     const Accessible tabRow(s.Control(IdTabbedNotebook1));
-    for (LONG i = 0; i < 4; ++i) {
+    for (LONG i = 0; i < PageCount; ++i) {
         CAPTURE(i);
         CHECK(tabRow.Name(i + 1) == tabs[i].caption);
         CHECK(tabRow.Role(i + 1) == ROLE_SYSTEM_PAGETAB);
@@ -208,7 +209,7 @@ TEST_CASE("the About text reads as static text, as it is shown")
     const Accessible about(s.Control(IdLbAbout));
     CHECK(about.Role() == ROLE_SYSTEM_STATICTEXT);
     CHECK(about.Name().empty());  // until the page is first shown
-    s.SelectPage(3);
+    s.SelectPage(AboutPage);
     const std::string name = about.Name();
     INFO(name);
     CHECK(name.rfind("Version 0.2.0.35 - October 2007", 0) == 0);
@@ -223,11 +224,11 @@ TEST_CASE("the tabs are the tab row's children: selected, placed and switched as
     Session s;
     const HWND tabRow = s.Control(IdTabbedNotebook1);
     const Accessible tabs(tabRow);
-    REQUIRE(tabs.ChildCount() == 4);
-    for (LONG tab = 1; tab <= 4; ++tab) {
+    REQUIRE(tabs.ChildCount() == PageCount);
+    for (LONG tab = 1; tab <= PageCount; ++tab) {
         CAPTURE(tab);
         CHECK(tabs.ChildObject(tab) == S_FALSE);  // elements, not objects of their own
-        CHECK(tabs.Navigate(NAVDIR_NEXT, tab) == (tab < 4 ? std::optional<LONG>(tab + 1) : std::nullopt));
+        CHECK(tabs.Navigate(NAVDIR_NEXT, tab) == (tab < PageCount ? std::optional<LONG>(tab + 1) : std::nullopt));
         CHECK(tabs.Navigate(NAVDIR_PREVIOUS, tab) == (tab > 1 ? std::optional<LONG>(tab - 1) : std::nullopt));
         CHECK(tabs.DefaultAction(tab) == "Switch");
         // Where the tab row draws the tab, on the screen.
@@ -239,8 +240,8 @@ TEST_CASE("the tabs are the tab row's children: selected, placed and switched as
         CHECK(tabs.HitTest(middle) == tab);
     }
     CHECK(tabs.Navigate(NAVDIR_FIRSTCHILD, CHILDID_SELF) == 1);
-    CHECK(tabs.Navigate(NAVDIR_LASTCHILD, CHILDID_SELF) == 4);
-    CHECK(tabs.ChildObject(5) == E_INVALIDARG);
+    CHECK(tabs.Navigate(NAVDIR_LASTCHILD, CHILDID_SELF) == PageCount);
+    CHECK(tabs.ChildObject(PageCount + 1) == E_INVALIDARG);
 
     // The focus starts on the tab row, on the first tab.
     REQUIRE(WaitUntil([&] { return FocusedWindow(s.Main()) == tabRow; }));
@@ -252,8 +253,8 @@ TEST_CASE("the tabs are the tab row's children: selected, placed and switched as
     CHECK((tabs.State(3) & STATE_SYSTEM_SELECTED) != 0);
     CHECK((tabs.State(1) & STATE_SYSTEM_SELECTED) == 0);
     // The page change goes through the window's handler: the About text is built.
-    CHECK(tabs.DoDefaultAction(4) == S_OK);
-    CHECK(WaitUntil([&] { return s.CurrentPage() == 3 && !WindowText(s.Control(IdLbAbout)).empty(); }));
+    CHECK(tabs.DoDefaultAction(AboutPage + 1) == S_OK);
+    CHECK(WaitUntil([&] { return s.CurrentPage() == AboutPage && !WindowText(s.Control(IdLbAbout)).empty(); }));
 }
 
 TEST_CASE("without a keyboard: the buttons press and the check box checks, only on the page shown")

@@ -1,13 +1,17 @@
 #pragma once
-// What several UI test files expect to see: the default Run's parameters on
-// a 1024x768 screen, an engine configuration before and after a Run, and the
-// About text.
+// What several UI test files expect to see: the pages, the default Run's
+// parameters on a 1024x768 screen, an engine configuration before and after
+// a Run, and the About text.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace ui {
+
+// The notebook's pages, and the one whose text is built each time it shows.
+inline constexpr int PageCount = 4;
+inline constexpr int AboutPage = 3;
 
 inline const std::string BotMatchDefaults1024 =
     "DM-HeatRay?numplay=12?timelimit=5?automatedperftesting=1 -seconds=60 -ResX=1024 -ResY=768"

@@ -207,7 +207,7 @@ TEST_CASE("the About page: version, authors, contact, Windows and memory, built 
     Session s;
     HWND about = s.Control(IdLbAbout);
     CHECK(WindowText(about).empty());  // nothing before the first visit
-    s.SelectPage(3);
+    s.SelectPage(AboutPage);
     const std::string first = WindowText(about);
     CheckAboutText(first);
     // The label sizes itself to its six lines of 13 pixels.
@@ -218,7 +218,7 @@ TEST_CASE("the About page: version, authors, contact, Windows and memory, built 
         s.SelectPage(page);
         CHECK(WindowText(about) == first);
     }
-    s.SelectPage(3);
+    s.SelectPage(AboutPage);
     const std::string again = WindowText(about);
     CheckAboutText(again);
     CHECK(Count(again, "Version ") == 1);
@@ -233,7 +233,7 @@ TEST_CASE("a change to the About page that fails never shows its tab, not even w
         std::function<void(const Session&)> go;
     };
     const Way ways[] = {
-        {"a click on its tab", 0, [](const Session& s) { s.ClickTab(3); }},
+        {"a click on its tab", 0, [](const Session& s) { s.ClickTab(AboutPage); }},
         {"Right on the tab row", 2, [](const Session& s) { Press(s.Main(), {{VK_RIGHT}}); }},
         {"Alt+A", 1, [](const Session& s) { Press(s.Main(), {{'A', true}}); }},
     };
@@ -249,13 +249,13 @@ TEST_CASE("a change to the About page that fails never shows its tab, not even w
         CHECK(WindowText(GetDlgItem(box, 0xFFFF)) == "Invalid data type for 'ProductName'");  // "'" is below ".": no full stop
         CHECK(s.CurrentPage() == way.from);
         CHECK(IsWindowVisible(s.Control(IdPage0 + way.from)));
-        CHECK_FALSE(IsWindowVisible(s.Control(IdPage3)));
+        CHECK_FALSE(IsWindowVisible(s.Control(IdPage0 + AboutPage)));
 
         Click(GetDlgItem(box, IDOK));
         REQUIRE(WaitUntil([&] { return s.FindModal() == nullptr; }));
         CHECK(WaitUntil([&] { return s.FocusedControl() == IdTabbedNotebook1; }));
         CHECK(s.CurrentPage() == way.from);
-        CHECK_FALSE(IsWindowVisible(s.Control(IdPage3)));
+        CHECK_FALSE(IsWindowVisible(s.Control(IdPage0 + AboutPage)));
     }
 }
 
@@ -303,7 +303,7 @@ TEST_CASE("the About page names Windows 11 by its build, with the version number
         {
             const Windows11Registry windows11(c.productName);
             Session s;
-            s.SelectPage(3);
+            s.SelectPage(AboutPage);
             HWND about = s.Control(IdLbAbout);
             std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(about)) + 1, L'\0');
             text.resize(static_cast<std::size_t>(GetWindowTextW(about, text.data(), static_cast<int>(text.size()))));

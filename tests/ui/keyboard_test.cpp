@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/control_ids.h"
+#include "tests/ui/expected.h"
 
 using namespace ui;
 
@@ -77,18 +78,18 @@ const Walk Walks[] = {
     {2, {ShiftTab, ShiftTab}, Then::Nothing, IdComboBox2, 2},
     {2, {ShiftTab, ShiftTab, ShiftTab, Right}, Then::Nothing, IdTabbedNotebook1, 3},
     // The About page has nothing to focus: Tab stays on the tab row.
-    {3, {Tab, Left}, Then::Nothing, IdTabbedNotebook1, 2},
-    {3, {ShiftTab, Left}, Then::Nothing, IdTabbedNotebook1, 2},
+    {AboutPage, {Tab, Left}, Then::Nothing, IdTabbedNotebook1, AboutPage - 1},
+    {AboutPage, {ShiftTab, Left}, Then::Nothing, IdTabbedNotebook1, AboutPage - 1},
     // The arrows on the tab row: one page each, the focus stays, no wrap at either end.
     {0, {Right, Right, Right}, Then::Nothing, IdTabbedNotebook1, 3},
     {3, {Left, Left, Left}, Then::Nothing, IdTabbedNotebook1, 0},
     {0, {Left, Right}, Then::Nothing, IdTabbedNotebook1, 1},
-    {3, {Right, Left}, Then::Nothing, IdTabbedNotebook1, 2},
+    {PageCount - 1, {Right, Left}, Then::Nothing, IdTabbedNotebook1, PageCount - 2},
     {1, {Down}, Then::Nothing, IdTabbedNotebook1, 2},
     {2, {Up, Up}, Then::Nothing, IdTabbedNotebook1, 0},
     // An Alt letter from a page's control: its page, the focus on the tab row.
     {1, {Tab, Alt('G')}, Then::Nothing, IdTabbedNotebook1, 0},
-    {2, {Tab, Tab, Alt('A')}, Then::Nothing, IdTabbedNotebook1, 3},
+    {2, {Tab, Tab, Alt('A')}, Then::Nothing, IdTabbedNotebook1, AboutPage},
     // The focus comes back to the control that had it.
     {2, {Tab, Down, Alt('G'), Tab}, Then::RunAnswerNo, IdComboBox1, 0},  // "1280x1024" on 1024x768
     {0, {ShiftTab}, Then::RunCancelDialog, IdComboBox1, 0},

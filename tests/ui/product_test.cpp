@@ -61,7 +61,7 @@ TEST_SUITE("product")
         // from the other process's memory, which an emulated process keeps at
         // addresses of its own.
         Press(s.Main(), {{'A', true}});
-        REQUIRE(WaitUntil([&] { return s.CurrentPage() == 3 && IsWindowVisible(s.Control(IdLbAbout)); }));
+        REQUIRE(WaitUntil([&] { return s.CurrentPage() == AboutPage && IsWindowVisible(s.Control(IdLbAbout)); }));
         const std::string about = WindowText(s.Control(IdLbAbout));
         const std::string fixed = AboutTextBeforeMemory();
         REQUIRE(about.substr(0, fixed.size()) == fixed);

@@ -17,6 +17,8 @@
 
 #include "app/control_ids.h"
 #include "app/lists.h"
+#include "tests/ui/expected.h"
+#include "tests/ui/window_font.h"
 
 using namespace ui;
 
@@ -28,18 +30,6 @@ std::string Describe(const RECT& r)
     std::snprintf(text, sizeof text, "(%ld,%ld) %ldx%ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
     return text;
 }
-
-// The display's DPI as this (DPI-aware) test process sees it: 96, or the
-// prefix's LogPixels when a test run sets it.
-int ScreenDpi()
-{
-    HDC dc = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
-    return dpi;
-}
-
-int Scale(int px96, int dpi) { return MulDiv(px96, dpi, 96); }
 
 // Every figure below is a 96-DPI figure relative to the control's parent; the
 // window scales each one on its own, so the test adds up scaled figures.
@@ -88,37 +78,37 @@ const Placement Layout[] = {
     {IdLbAbout, TARVELO_LABEL_CLASS, "", Parent::Page, 48, 12, 3, 13, Placement::ByText},
 };
 
-// Tahoma of height -11 at 96 DPI, scaled like every other figure.
-struct Font {
-    explicit Font(int dpi)
-        : handle(CreateFontA(-Scale(11, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, "Tahoma"))
-    {
-    }
-    ~Font() { DeleteObject(handle); }
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
-    HFONT handle;
+const Placement& PlacementOf(int id)
+{
+    return *std::find_if(std::begin(Layout), std::end(Layout), [id](const Placement& p) { return p.id == id; });
+}
+
+// The labels and the controls they name, by page. The table leaves at least
+// 4 pixels between a caption and its control. Where this prefix's font
+// leaves less, the controls named on that page stand right of their places,
+// together, by what the widest caption needs; elsewhere exactly where the
+// table puts them.
+struct Named {
+    int page, label, control;
+};
+const Named NamedControls[] = {
+    {0, IdLbLevel, IdComboBox1}, {1, IdLabel1, IdSeBots},  {1, IdLabel2, IdSeTime},
+    {2, IdLbAufloesung, IdComboBox2}, {2, IdLabel3, IdCbSound},
 };
 
-// A label is as wide as its caption and as high as a line of the font. The
-// table holds Windows' widths at 96 DPI; the prefix's Tahoma has other
-// advance widths ("Time in sec" is 60 pixels here, 52 on Windows), so the
-// test measures the caption itself with that font, as the label must have.
-SIZE CaptionSize(const char* caption, int dpi)
+int RoomForCaptions(int id, int dpi)
 {
-    if (*caption == '\0') caption = " ";  // an empty label keeps the size of a blank
-    const Font font(dpi);
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font.handle);
-    SIZE size{};
-    GetTextExtentPoint32A(dc, caption, static_cast<int>(std::strlen(caption)), &size);
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return {size.cx, metrics.tmHeight};
+    const auto named = std::find_if(std::begin(NamedControls), std::end(NamedControls),
+                                    [id](const Named& n) { return n.control == id; });
+    if (named == std::end(NamedControls)) return 0;
+    int room = 0;
+    for (const Named& n : NamedControls) {
+        if (n.page != named->page) continue;
+        const Placement& label = PlacementOf(n.label);
+        const int captionEnd = Scale(label.left, dpi) + CaptionSize(label.text, dpi).cx;
+        room = std::max(room, captionEnd + Scale(4, dpi) - Scale(PlacementOf(n.control).left, dpi));
+    }
+    return room;
 }
 
 // Checks every control against the table at a DPI, the display's unless given.
@@ -136,7 +126,9 @@ void CheckLayout(const Session& s, int dpi = ScreenDpi())
         const RECT r = RectIn(control, s.Main());
         INFO("at ", Describe(r));
         const POINT origin = ParentOrigin(p.parent, dpi);
-        CHECK(r.left == origin.x + Scale(p.left, dpi));
+        const int room = RoomForCaptions(p.id, dpi);
+        INFO("moved right for the captions by ", room);
+        CHECK(r.left == origin.x + Scale(p.left, dpi) + room);
         CHECK(r.top == origin.y + Scale(p.top, dpi));
         const SIZE caption = p.size == Placement::ByText ? CaptionSize(p.text, dpi) : SIZE{};
         const int width = p.size == Placement::ByText ? caption.cx : Scale(p.width, dpi);
@@ -151,7 +143,7 @@ void CheckLayout(const Session& s, int dpi = ScreenDpi())
             CHECK(r.bottom - r.top == Scale(p.height, dpi));
         }
     }
-    for (int page = IdPage0; page <= IdPage3; ++page) {
+    for (int page = IdPage0; page < IdPage0 + PageCount; ++page) {
         CAPTURE(page);
         HWND pageWindow = s.Control(page);
         CHECK(ClassName(pageWindow) == TARVELO_PAGE_CLASS);
@@ -225,7 +217,7 @@ void ChangeWindowDpi(const Session& s, int dpi)
 }
 
 // The page controls of each page, for the visibility check.
-const std::vector<std::vector<int>> PageControls = {
+const std::vector<int> PageControls[PageCount] = {
     {IdLbLevel, IdComboBox1, IdSpeedButton1, IdSpeedButton2, IdSpeedButton3},
     {IdLabel1, IdSeBots, IdLabel2, IdSeTime},
     {IdLbAufloesung, IdComboBox2, IdLabel3, IdCbSound},
@@ -341,10 +333,10 @@ TEST_CASE("the notebook: four captioned tabs in one row, page 0 shown, the focus
 {
     Session s;
     HWND tabs = s.Control(IdTabbedNotebook1);
-    REQUIRE(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0) == 4);
+    REQUIRE(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0) == PageCount);
     CHECK(SendMessageA(tabs, TCM_GETROWCOUNT, 0, 0) == 1);
-    const char* captions[] = {"&Global", "&Software Settings", "&Hardware Settings", "&About"};
-    for (int i = 0; i < 4; ++i) {
+    const char* captions[PageCount] = {"&Global", "&Software Settings", "&Hardware Settings", "&About"};
+    for (int i = 0; i < PageCount; ++i) {
         CAPTURE(i);
         CHECK(TabCaption(s, i) == captions[i]);
         CHECK(TabRect(s.Process(), tabs, i).right <= ClientSize(tabs).cx);
@@ -360,11 +352,11 @@ TEST_CASE("each page shows its own controls only")
 {
     Session s;
     REQUIRE(s.WaitForFadeIn());
-    for (int page = 0; page < 4; ++page) {
+    for (int page = 0; page < PageCount; ++page) {
         CAPTURE(page);
         s.SelectPage(page);
-        for (int other = 0; other < 4; ++other) {
-            for (int id : PageControls[static_cast<std::size_t>(other)]) {
+        for (int other = 0; other < PageCount; ++other) {
+            for (int id : PageControls[other]) {
                 CAPTURE(id);
                 CHECK(IsWindowVisible(s.Control(id)) == (other == page));
             }
@@ -380,7 +372,7 @@ TEST_CASE("Alt+S selects the Software page from any page and never presses Resul
     Session s;
     Press(s.Main(), {{'S', true}});
     REQUIRE(WaitUntil([&] { return s.CurrentPage() == 1; }));
-    s.SelectPage(3);
+    s.SelectPage(AboutPage);
     Press(s.Main(), {{'S', true}});
     CHECK(WaitUntil([&] { return s.CurrentPage() == 1; }));
     CHECK(HoldsFor([&] { return s.ExplorerLaunches().empty(); }));

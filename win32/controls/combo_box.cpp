@@ -49,10 +49,17 @@ LRESULT ComboEditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, 
 
 namespace {
 
+// At 96 DPI: the closed box, as high as the window's description makes both
+// boxes (21 pixels: a line of Tahoma 8 pt and the box's frame), a row of the
+// list in that font, and the list's border, a pixel above and below.
+constexpr int ClosedHeight = 21;
+constexpr int RowHeight = 13;
+constexpr int ListBorder = 2;
 constexpr int VisibleRows = 8;
 
-// The dropped-down list's height: the closed box and eight rows of 13 pixels.
-int DroppedHeight(UINT dpi) { return Scale(21 + VisibleRows * 13 + 2, dpi); }
+// A drop-down box's window is as high as the box and its dropped list
+// together: here eight rows, as many as CB_SETMINVISIBLE asks for.
+int DroppedHeight(UINT dpi) { return Scale(ClosedHeight + VisibleRows * RowHeight + ListBorder, dpi); }
 
 }  // namespace
 

@@ -52,6 +52,12 @@ std::string WindowText(HWND window)
     return Narrow(text);
 }
 
+void SetBounds(HWND control, const RECT& bounds)
+{
+    SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void SendCommandToParent(HWND control, WORD code)
 {
     const int id = GetDlgCtrlID(control);

@@ -27,6 +27,9 @@ HWND CreateStandardControl(const char* className, const char* text, DWORD style,
 
 std::string WindowText(HWND window);  // UTF-8
 
+// Moves and sizes a control; its z-order and activation stay.
+void SetBounds(HWND control, const RECT& bounds);
+
 // WM_COMMAND with code to the control's parent.
 void SendCommandToParent(HWND control, WORD code);
 // WM_NOTIFY with code to the control's parent; the parent's answer.

@@ -24,7 +24,7 @@ HDC MeasuringDC()
 void Label::Create(const ControlPlace& place, const char* caption)
 {
     font_ = place.font;
-    const SIZE size = TextSize(caption);
+    const SIZE size = CaptionSize(font_, caption);
     const RECT bounds{place.bounds.left, place.bounds.top, place.bounds.left + size.cx,
                       place.bounds.top + size.cy};
     Window::Create(0, TARVELO_LABEL_CLASS, caption, WS_CHILD | WS_VISIBLE, bounds, place.parent, place.id);
@@ -41,11 +41,11 @@ std::string Label::Text() const
 
 void Label::SetText(const std::string& text) { SetWindowTextW(hwnd(), Widen(text).c_str()); }
 
-SIZE Label::TextSize(const std::string& caption) const
+SIZE Label::CaptionSize(HFONT font, const std::string& caption)
 {
     const std::string text = caption.empty() ? std::string(1, ' ') : caption;  // an empty label keeps the size of one blank
     const HDC dc = MeasuringDC();
-    SelectGuard font(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    SelectGuard selected(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
     TEXTMETRICA metrics{};
     GetTextMetricsA(dc, &metrics);
     const auto lines = SplitDisplayLines(text);
@@ -62,7 +62,7 @@ SIZE Label::TextSize(const std::string& caption) const
 
 void Label::AutoSize()
 {
-    const SIZE size = TextSize(Text());
+    const SIZE size = CaptionSize(font_, Text());
     RECT now{};
     GetWindowRect(hwnd(), &now);
     if (now.right - now.left != size.cx || now.bottom - now.top != size.cy) {

@@ -18,13 +18,14 @@ public:
     void Create(const ControlPlace& place, const char* caption);
     std::string Text() const;
     void SetText(const std::string& text);
+    // The size a label with this caption takes in font.
+    static SIZE CaptionSize(HFONT font, const std::string& caption);
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void AutoSize();
-    SIZE TextSize(const std::string& caption) const;
     HFONT font_ = nullptr;
 };
 

@@ -66,6 +66,42 @@ void SpeedButton::Paint(HDC dc)
               DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
+void SpeedButton::PointerMoved(LPARAM lParam)
+{
+    if (!hot_) {
+        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd(), 0};
+        TrackMouseEvent(&track);
+    }
+    const bool inside = PointerInside(lParam);
+    SetHot(inside);
+    if (pressed_ && pushedIn_ != inside) {
+        pushedIn_ = inside;
+        InvalidateRect(hwnd(), nullptr, FALSE);
+    }
+}
+
+void SpeedButton::Pressed()
+{
+    SetCapture(hwnd());
+    pressed_ = pushedIn_ = true;
+    InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+// A click is a press and a release both inside the button.
+void SpeedButton::Released(LPARAM lParam)
+{
+    const bool click = pressed_ && PointerInside(lParam);
+    pressed_ = pushedIn_ = false;
+    if (GetCapture() == hwnd()) {
+        ReleaseCapture();
+    }
+    SetHot(PointerInside(lParam));
+    InvalidateRect(hwnd(), nullptr, FALSE);
+    if (click) {
+        SendCommandToParent(hwnd(), BN_CLICKED);
+    }
+}
+
 LRESULT SpeedButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -74,43 +110,20 @@ LRESULT SpeedButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(font_);
-    case WM_MOUSEMOVE: {
-        if (!hot_) {
-            TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd(), 0};
-            TrackMouseEvent(&track);
-        }
-        const bool inside = PointerInside(lParam);
-        SetHot(inside);
-        if (pressed_ && pushedIn_ != inside) {
-            pushedIn_ = inside;
-            InvalidateRect(hwnd(), nullptr, FALSE);
-        }
+    case WM_MOUSEMOVE:
+        PointerMoved(lParam);
         return 0;
-    }
     case WM_MOUSELEAVE:
         if (!pressed_) {
             SetHot(false);
         }
         return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        SetCapture(hwnd());
-        pressed_ = pushedIn_ = true;
-        InvalidateRect(hwnd(), nullptr, FALSE);
+        Pressed();
         return 0;
-    case WM_LBUTTONUP: {
-        const bool click = pressed_ && PointerInside(lParam);
-        pressed_ = pushedIn_ = false;
-        if (GetCapture() == hwnd()) {
-            ReleaseCapture();
-        }
-        SetHot(PointerInside(lParam));
-        InvalidateRect(hwnd(), nullptr, FALSE);
-        if (click) {
-            SendCommandToParent(hwnd(), BN_CLICKED);
-        }
+    case WM_LBUTTONUP:
+        Released(lParam);
         return 0;
-    }
     case WM_CAPTURECHANGED:
         if (pressed_) {
             pressed_ = pushedIn_ = false;

@@ -25,6 +25,9 @@ private:
     void Paint(HDC dc);
     void SetHot(bool hot);
     bool PointerInside(LPARAM lParam) const;
+    void PointerMoved(LPARAM lParam);
+    void Pressed();
+    void Released(LPARAM lParam);
     HFONT font_ = nullptr;
     bool hot_ = false;
     bool pressed_ = false;   // mouse button held down on the button

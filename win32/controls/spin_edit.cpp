@@ -21,7 +21,17 @@ namespace {
 constexpr UINT_PTR RepeatTimer = 1;
 constexpr UINT FirstRepeatMs = 400;
 constexpr UINT RepeatMs = 100;
-constexpr int SpinButtonWidth = 15;  // at 96 DPI
+// The arrows' column inside the field, at 96 DPI: wide enough for both
+// arrows to read at a glance, narrow enough to leave the 145-pixel field
+// most of its width for the number.
+constexpr int SpinButtonWidth = 15;
+// At 96 DPI, between the arrows and the field: the frame (a client edge)
+// takes 2 pixels above and below, and the arrows end 1 pixel above the
+// lower one, 5 pixels in all; they stand 1 pixel clear of the frame's right
+// side, and the text stops a pixel short of them.
+constexpr int ArrowsBelowFrame = 5;
+constexpr int ArrowsRightGap = 1;
+constexpr int TextBeforeArrows = 2;  // the right margin beyond the arrows' width
 
 }  // namespace
 
@@ -60,60 +70,83 @@ void SpinButton::Paint(HDC dc)
     }
 }
 
+// One step at once, then the repeat after a pause; the field takes the
+// focus, as a click on its arrows gives it.
+void SpinButton::Pressed(int y)
+{
+    pressedHalf_ = HalfAt(y);
+    pointerOnPressed_ = true;
+    SetCapture(hwnd());
+    SetFocus(GetParent(hwnd()));
+    owner_->Step(pressedHalf_);
+    SetTimer(hwnd(), RepeatTimer, FirstRepeatMs, nullptr);
+    InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+// The half under the pointer is drawn hot; the held one pushed only while
+// the pointer is on it, and it repeats only then.
+void SpinButton::PointerMoved(LPARAM lParam)
+{
+    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    RECT client;
+    GetClientRect(hwnd(), &client);
+    const bool inside = PtInRect(&client, point) != FALSE;
+    const int half = inside ? HalfAt(point.y) : 0;
+    const bool onPressed = pressedHalf_ != 0 && half == pressedHalf_;
+    if (half != hotHalf_ || onPressed != pointerOnPressed_) {
+        hotHalf_ = half;
+        pointerOnPressed_ = onPressed;
+        InvalidateRect(hwnd(), nullptr, FALSE);
+    }
+    if (inside) {
+        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd(), 0};
+        TrackMouseEvent(&track);
+    }
+}
+
+void SpinButton::Repeat()
+{
+    SetTimer(hwnd(), RepeatTimer, RepeatMs, nullptr);
+    if (pressedHalf_ != 0 && pointerOnPressed_) {
+        owner_->Step(pressedHalf_);
+    }
+}
+
+// The button went up or the capture went elsewhere: no more steps.
+void SpinButton::Released(bool buttonUp)
+{
+    KillTimer(hwnd(), RepeatTimer);
+    if (pressedHalf_ != 0) {
+        pressedHalf_ = 0;
+        pointerOnPressed_ = false;
+        InvalidateRect(hwnd(), nullptr, FALSE);
+    }
+    if (buttonUp && GetCapture() == hwnd()) {
+        ReleaseCapture();
+    }
+}
+
 LRESULT SpinButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        pressedHalf_ = HalfAt(GET_Y_LPARAM(lParam));
-        pointerOnPressed_ = true;
-        SetCapture(hwnd());
-        SetFocus(GetParent(hwnd()));
-        owner_->Step(pressedHalf_);
-        SetTimer(hwnd(), RepeatTimer, FirstRepeatMs, nullptr);
-        InvalidateRect(hwnd(), nullptr, FALSE);
+        Pressed(GET_Y_LPARAM(lParam));
         return 0;
-    case WM_MOUSEMOVE: {
-        const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        RECT client;
-        GetClientRect(hwnd(), &client);
-        const bool inside = PtInRect(&client, point) != FALSE;
-        const int half = inside ? HalfAt(point.y) : 0;
-        const bool onPressed = pressedHalf_ != 0 && half == pressedHalf_;
-        if (half != hotHalf_ || onPressed != pointerOnPressed_) {
-            hotHalf_ = half;
-            pointerOnPressed_ = onPressed;
-            InvalidateRect(hwnd(), nullptr, FALSE);
-        }
-        if (inside) {
-            TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd(), 0};
-            TrackMouseEvent(&track);
-        }
+    case WM_MOUSEMOVE:
+        PointerMoved(lParam);
         return 0;
-    }
     case WM_MOUSELEAVE:
         hotHalf_ = 0;
         InvalidateRect(hwnd(), nullptr, FALSE);
         return 0;
     case WM_TIMER:
         if (wParam == RepeatTimer) {
-            SetTimer(hwnd(), RepeatTimer, RepeatMs, nullptr);
-            if (pressedHalf_ != 0 && pointerOnPressed_) {
-                owner_->Step(pressedHalf_);
-            }
+            Repeat();
         }
         return 0;
     case WM_LBUTTONUP:
     case WM_CAPTURECHANGED:
-        KillTimer(hwnd(), RepeatTimer);
-        if (pressedHalf_ != 0) {
-            pressedHalf_ = 0;
-            pointerOnPressed_ = false;
-            InvalidateRect(hwnd(), nullptr, FALSE);
-        }
-        if (message == WM_LBUTTONUP && GetCapture() == hwnd()) {
-            ReleaseCapture();
-        }
+        Released(message == WM_LBUTTONUP);
         return 0;
     case WM_ERASEBKGND:
         return 1;
@@ -152,10 +185,10 @@ void SpinEdit::PlaceButton(UINT dpi)
     const int width = Scale(SpinButtonWidth, dpi);
     RECT window;
     GetWindowRect(edit_, &window);
-    const int height = (window.bottom - window.top) - Scale(5, dpi);
-    SetWindowPos(button_.hwnd(), nullptr, client.right - width - Scale(1, dpi), 0, width,
+    const int height = (window.bottom - window.top) - Scale(ArrowsBelowFrame, dpi);
+    SetWindowPos(button_.hwnd(), nullptr, client.right - width - Scale(ArrowsRightGap, dpi), 0, width,
                  std::max(height, 1), SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageA(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, width + Scale(2, dpi)));
+    SendMessageA(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, width + Scale(TextBeforeArrows, dpi)));
 }
 
 void SpinEdit::Layout(RECT bounds, UINT dpi)

@@ -23,6 +23,10 @@ protected:
 private:
     int HalfAt(int y) const;  // +1 upper, -1 lower
     void Paint(HDC dc);
+    void Pressed(int y);
+    void PointerMoved(LPARAM lParam);
+    void Repeat();
+    void Released(bool buttonUp);
     SpinEdit* owner_ = nullptr;
     int pressedHalf_ = 0;
     int hotHalf_ = 0;
