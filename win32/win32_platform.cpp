@@ -17,8 +17,8 @@ namespace win32 {
 
 namespace {
 
-// The system's words for an error code, with the file named where the text
-// has a place for it.
+// The system's words for an error code, with the file's name where the text
+// has a place for it (its full path leads the message already).
 std::string SystemMessage(DWORD code, const std::string& file)
 {
     wchar_t* text = nullptr;
@@ -31,7 +31,7 @@ std::string SystemMessage(DWORD code, const std::string& file)
         message.pop_back();
     }
     if (const auto at = message.find("%1"); at != std::string::npos) {
-        message.replace(at, 2, file);
+        message.replace(at, 2, file.substr(file.find_last_of('\\') + 1));
     }
     return message;
 }

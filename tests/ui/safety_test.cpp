@@ -71,6 +71,7 @@ TEST_CASE("a backup held open at the close: nothing is lost, the user is told, a
         CHECK(WindowText(GetDlgItem(box, 0xFFFF)) ==
               "Unable to restore " + ToUtf8(s.EngineConfig().wstring()) +
                   ". Its backup UTEngine.ini.bak is kept and put back when Tarvelo next closes.");
+        SaveScreenshot(CaptureWindow(box), "restore-failed");
         PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
         CHECK(s.WaitForExit() == 0u);
         CloseHandle(held);
@@ -179,6 +180,7 @@ TEST_CASE("a second Tarvelo never runs beside the first: it shows the first wind
         CHECK(WindowText(GetDlgItem(box, 0xFFFF)) ==
               "Tarvelo is still open without its window: it puts the engine configuration back once the game has "
               "ended. Start Tarvelo again after that.");
+        SaveScreenshot(CaptureWindow(box), "second-start");
         PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
         CHECK(WaitForSingleObject(second.hProcess, static_cast<DWORD>(StepTimeout.count())) == WAIT_OBJECT_0);
         CloseHandle(second.hThread);
@@ -268,6 +270,7 @@ TEST_CASE("a game that cannot start is reported with the system's reason, and no
     REQUIRE(box != nullptr);
     CHECK(WindowText(box) == "Tarvelo");
     const std::string text = WindowText(GetDlgItem(box, 0xFFFF));
+    SaveScreenshot(CaptureWindow(box), "game-not-started");
     const std::string start = "Unable to start " + ToUtf8((s.WorkFolder() / "UT3Demo.exe").wstring()) + ": ";
     CHECK(text.rfind(start, 0) == 0);
     CHECK(text.size() > start.size() + 1);  // the system's reason follows
