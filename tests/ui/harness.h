@@ -183,8 +183,9 @@ struct SessionOptions {
 // A temporary folder with Tarvelo.exe and the fake explorer.exe ("App"), a
 // working folder ("Work Folder"), a Documents folder whose path holds a
 // space ("My Documents"), and a fake game outside the working folder
-// ("Game Folder\UT3Demo.exe"); Tarvelo.exe started in the working folder
-// and its main window found. The destructor kills a Tarvelo that still
+// ("Game Folder\UT3Demo.exe"); Tarvelo.exe started in the working folder,
+// its main window found and ready for keys (its process has taken the
+// keyboard focus in). The destructor kills a Tarvelo that still
 // runs (a failed test never leaves one behind), puts the Documents folder
 // back and removes the folder.
 class Session {
