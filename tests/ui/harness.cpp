@@ -444,6 +444,29 @@ void ClickSpinArrow(HWND spinEdit, bool up, int times)
     for (int i = 0; i < times; ++i) ClickAt(arrows, at);
 }
 
+void HoldMouse(HWND window, POINT client)
+{
+    POINT screen = client;
+    ClientToScreen(window, &screen);
+    REQUIRE(SetCursorPos(screen.x, screen.y));
+    REQUIRE(WaitUntil([&] {
+        POINT at{};
+        return GetCursorPos(&at) && at.x == screen.x && at.y == screen.y;
+    }));
+    INPUT down{};
+    down.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &down, sizeof down);
+}
+
+void LetGoOfMouse()
+{
+    INPUT up{};
+    up.type = INPUT_MOUSE;
+    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &up, sizeof up);
+}
+
 void FocusByClick(HWND control)
 {
     HWND target = control;

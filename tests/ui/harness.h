@@ -115,6 +115,10 @@ RECT TabRect(HANDLE process, HWND tab, int index);
 
 // Clicks the upper (up) or lower half of the arrows inside a spin edit.
 void ClickSpinArrow(HWND spinEdit, bool up, int times = 1);
+// The real pointer to a point of the window's client area and the left
+// button pressed there through SendInput, held until LetGoOfMouse.
+void HoldMouse(HWND window, POINT client);
+void LetGoOfMouse();
 // Clicks a control as the mouse would to give it the focus (a combo box's
 // edit field for a combo box) and waits until it has it.
 void FocusByClick(HWND control);

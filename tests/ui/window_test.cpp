@@ -8,6 +8,7 @@
 #include <doctest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
@@ -474,6 +475,49 @@ TEST_CASE("the arrows: the bots count goes below 0, the time stays within 0 to 2
     ClickSpinArrow(time, false);
     REQUIRE(WaitUntil([&] { return WindowText(time) != "200"; }));
     CHECK(WindowText(time) == "199");
+}
+
+TEST_CASE("a held arrow steps at once, again after 400 ms, then every 100 ms")
+{
+    Session s;
+    REQUIRE(s.WaitForFadeIn());  // opaque: the pointer's press lands on it
+    s.SelectPage(1);
+    HWND bots = s.Control(IdSeBots);
+    HWND arrows = FindControl(bots, IdSpinButton);
+    REQUIRE(arrows != nullptr);
+    REQUIRE(WindowText(bots) == "12");
+
+    // When each new value was first seen, counted from just before the press.
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> seenAtMs;
+    std::string last = "12";
+    const Clock::time_point pressed = Clock::now();
+    HoldMouse(arrows, POINT{ClientSize(arrows).cx / 2, ClientSize(arrows).cy / 4});
+    // The first step, the first repeat and seven more; a loaded machine only
+    // makes them come later.
+    const bool repeated = WaitUntil([&] {
+        const std::string now = WindowText(bots);
+        if (now != last) {
+            seenAtMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - pressed).count());
+            last = now;
+        }
+        return seenAtMs.size() >= 9;
+    }, 3 * StepTimeout);
+    LetGoOfMouse();
+    std::string times;
+    for (const double ms : seenAtMs) times += std::to_string(static_cast<int>(ms)) + " ";
+    INFO("new values seen at (ms): ", times);
+    REQUIRE(repeated);
+    // A timer never fires early: the first repeat comes 400 ms after the
+    // press at the soonest (less the clocks' granularity).
+    CHECK(seenAtMs[1] >= 390.0);
+    std::vector<double> intervals;
+    for (std::size_t i = 2; i < seenAtMs.size(); ++i) intervals.push_back(seenAtMs[i] - seenAtMs[i - 1]);
+    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+    const double median = intervals[intervals.size() / 2];
+    // About 100 ms: a held arrow at a quarter of the pace would show 400.
+    CHECK(median >= 70.0);
+    CHECK(median <= 250.0);
 }
 
 TEST_SUITE_BEGIN("layout");
