@@ -403,7 +403,7 @@ TEST_CASE("Alt+R and Alt+E press Run and Exit on page 0 only")
     CHECK(s.WaitForExit(FadeTimeout) == 0u);
 }
 
-TEST_CASE("the spin edits refuse typing and step by 1 on the Up and Down keys")
+TEST_CASE("the spin edits refuse digits, Backspace and Delete, and step by 1 on the Up and Down keys")
 {
     Session s;
     s.SelectPage(1);
@@ -412,17 +412,23 @@ TEST_CASE("the spin edits refuse typing and step by 1 on the Up and Down keys")
         const char* start;
         const char* up;
     };
+    // After a step the whole number is selected: a digit taken in would
+    // replace it, Backspace or Delete would empty the field, which reads as
+    // 0, and the Down key would then step from there.
+    const Key refused[] = {{'5'}, {VK_BACK}, {VK_DELETE}};
     for (const Field& field : {Field{IdSeBots, "12", "13"}, Field{IdSeTime, "60", "61"}}) {
         CAPTURE(field.id);
         HWND edit = s.Control(field.id);
         FocusByClick(edit);
-        // A character taken in would change the number the Up key steps from.
-        Type(s.Main(), "5");
-        Press(s.Main(), {{VK_UP}});
-        REQUIRE(WaitUntil([&] { return WindowText(edit) != field.start; }));
-        CHECK(WindowText(edit) == field.up);
-        Press(s.Main(), {{VK_DOWN}});
-        CHECK(WaitUntil([&] { return WindowText(edit) == field.start; }));
+        for (const Key& key : refused) {
+            CAPTURE(key.vk);
+            Press(s.Main(), {{VK_UP}});
+            REQUIRE(WaitUntil([&] { return WindowText(edit) != field.start; }));
+            REQUIRE(WindowText(edit) == std::string(field.up));
+            Press(s.Main(), {key, {VK_DOWN}});
+            REQUIRE(WaitUntil([&] { return WindowText(edit) != field.up; }));
+            CHECK(WindowText(edit) == std::string(field.start));
+        }
     }
 }
 
