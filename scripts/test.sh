@@ -3,7 +3,9 @@
 # "N passed, N failed" (test cases); the exit status is non-zero when anything
 # failed. Usage: scripts/test.sh BUILD   (BUILD holds native/, win/, win64/)
 #
-#   0. scripts/check-layers.sh: every include points down the layers
+#   0. scripts/check-layers.sh: every include points down the layers; and
+#      the check itself, against includes planted in a scratch copy
+#      (tests/scripts/check_layers_test.sh)
 #   1. BUILD/native/core_tests, natively; the import slot check of both
 #      Tarvelo.exe builds
 #   2. under Wine and Xvfb 1024x768: win32_tests.exe, then ui_tests.exe
@@ -109,6 +111,7 @@ start_screen() {  # $1 = WxH, $2 = DPI (96 unless given)
 # --- the layers' include rule ---------------------------------------------------
 echo "== layers"
 if scripts/check-layers.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+run_check "the layer check against planted includes" tests/scripts/check_layers_test.sh
 
 # --- native -------------------------------------------------------------------
 if [ -x "$BUILD/native/core_tests" ]; then

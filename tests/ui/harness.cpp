@@ -172,6 +172,43 @@ void SendKeyInputs(std::vector<INPUT>& inputs)
     }
 }
 
+// Wine takes the keyboard's state from X each time one of its windows gets
+// the X input focus (the KeymapNotify that follows FocusIn) and lets go of
+// every key that SendInput holds down but X does not. A new window is the
+// foreground window before its process has handled that focus: keys sent in
+// between lose their modifiers (Alt+S arrives as S, Alt+F4 as F4). A key held
+// down from before the start is let go at that moment, which shows it. No
+// program gives F24 a meaning.
+constexpr WORD FocusWitnessKey = VK_F24;
+
+bool FocusWitnessDown() { return (GetAsyncKeyState(FocusWitnessKey) & 0x8000) != 0; }
+
+// The pointer goes out of the way first: a window that opens under it would
+// take the keyboard's state once more, apart from the focus.
+void HoldFocusWitness()
+{
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    INPUT down = KeyInput(FocusWitnessKey, false);
+    SendInput(1, &down, sizeof down);
+}
+
+void ReleaseFocusWitness()
+{
+    if (FocusWitnessDown()) {
+        INPUT up = KeyInput(FocusWitnessKey, true);
+        SendInput(1, &up, sizeof up);
+    }
+}
+
+// True once the new window's process has taken the keyboard's state in; the
+// key is let go here when that does not happen.
+bool WaitForFocusWitness(const std::function<bool()>& gaveUp)
+{
+    const bool taken = WaitUntil([&] { return !FocusWitnessDown() || gaveUp(); }) && !FocusWitnessDown();
+    ReleaseFocusWitness();
+    return taken;
+}
+
 void AppendKey(std::vector<INPUT>& inputs, const Key& key)
 {
     if (key.alt) inputs.push_back(KeyInput(VK_MENU, false));
@@ -407,6 +444,29 @@ void ClickSpinArrow(HWND spinEdit, bool up, int times)
     for (int i = 0; i < times; ++i) ClickAt(arrows, at);
 }
 
+void HoldMouse(HWND window, POINT client)
+{
+    POINT screen = client;
+    ClientToScreen(window, &screen);
+    REQUIRE(SetCursorPos(screen.x, screen.y));
+    REQUIRE(WaitUntil([&] {
+        POINT at{};
+        return GetCursorPos(&at) && at.x == screen.x && at.y == screen.y;
+    }));
+    INPUT down{};
+    down.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &down, sizeof down);
+}
+
+void LetGoOfMouse()
+{
+    INPUT up{};
+    up.type = INPUT_MOUSE;
+    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &up, sizeof up);
+}
+
 void FocusByClick(HWND control)
 {
     HWND target = control;
@@ -609,6 +669,7 @@ void Session::Start()
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     const std::wstring work = WorkFolder().wstring();
+    HoldFocusWitness();
     // Wine fails a process start now and then (ERROR_INTERNAL_ERROR, about
     // once in a thousand starts in a long soak): try again before failing.
     bool started = false;
@@ -626,8 +687,12 @@ void Session::Start()
         main_ = FindTopLevel(process_.dwProcessId, TARVELO_MAIN_CLASS, "Tarvelo");
         return main_ != nullptr || WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;
     });
+    if (main_ == nullptr) ReleaseFocusWitness();
     REQUIRE_MESSAGE(main_ != nullptr, (shown ? "Tarvelo ended before showing its window"
                                              : "Tarvelo's window did not show"));
+    // Keys sent from now on reach the window whole.
+    REQUIRE_MESSAGE(WaitForFocusWitness([this] { return !Running(); }),
+                    "Tarvelo's window did not take the keyboard focus");
 }
 
 HWND Session::Control(int id) const

@@ -115,6 +115,10 @@ RECT TabRect(HANDLE process, HWND tab, int index);
 
 // Clicks the upper (up) or lower half of the arrows inside a spin edit.
 void ClickSpinArrow(HWND spinEdit, bool up, int times = 1);
+// The real pointer to a point of the window's client area and the left
+// button pressed there through SendInput, held until LetGoOfMouse.
+void HoldMouse(HWND window, POINT client);
+void LetGoOfMouse();
 // Clicks a control as the mouse would to give it the focus (a combo box's
 // edit field for a combo box) and waits until it has it.
 void FocusByClick(HWND control);
@@ -183,8 +187,9 @@ struct SessionOptions {
 // A temporary folder with Tarvelo.exe and the fake explorer.exe ("App"), a
 // working folder ("Work Folder"), a Documents folder whose path holds a
 // space ("My Documents"), and a fake game outside the working folder
-// ("Game Folder\UT3Demo.exe"); Tarvelo.exe started in the working folder
-// and its main window found. The destructor kills a Tarvelo that still
+// ("Game Folder\UT3Demo.exe"); Tarvelo.exe started in the working folder,
+// its main window found and ready for keys (its process has taken the
+// keyboard focus in). The destructor kills a Tarvelo that still
 // runs (a failed test never leaves one behind), puts the Documents folder
 // back and removes the folder.
 class Session {

@@ -203,3 +203,46 @@ TEST_CASE("Tab, Shift+Tab, the arrows and the Alt letters move the focus as in a
         }
     }
 }
+
+// Coming back from another program, the window gives the focus back while it
+// handles the activation (WM_ACTIVATEAPP, WM_ACTIVATE) and looks once more
+// when the messages queued meanwhile are done: Wine may send WM_ACTIVATEAPP
+// before the window is active again. That last look is what mends a focus
+// that goes in between; a hook put into Tarvelo's thread takes it away there.
+TEST_CASE("the focus comes back when it goes just after the return from another program")
+{
+    Session s;
+    s.SelectPage(1);
+    RequireState(s, IdTabbedNotebook1, 1);
+    Press(s.Main(), {Tab, Tab});
+    RequireState(s, IdSeTime, 1);
+
+    const HMODULE hooks = LoadLibraryW((BuildFolder() / "focus_loss_hook.dll").c_str());
+    REQUIRE(hooks != nullptr);
+    const DWORD thread = GetWindowThreadProcessId(s.Main(), nullptr);
+    const auto hook = [&](int kind, const char* name) {
+        const auto procedure = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(hooks, name)));
+        return procedure != nullptr ? SetWindowsHookExA(kind, procedure, hooks, thread) : nullptr;
+    };
+    HHOOK before = nullptr;
+    HHOOK taken = nullptr;
+    {
+        OtherProgram other;
+        REQUIRE(WaitUntil([&] { return s.FocusedControl() == 0; }));
+        // Set while the other program is in front: its window's end may
+        // already give the foreground back.
+        before = hook(WH_CALLWNDPROC, "BeforeWindowProcedure");
+        taken = hook(WH_GETMESSAGE, "WhenTakenFromQueue");
+    }
+    const bool hooked = before != nullptr && taken != nullptr;
+    const bool back = hooked && BringToForeground(s.Main()) &&
+                      WaitUntil([&] { return GetPropA(s.Main(), "TarveloTestFocusTaken") != nullptr; });
+    const bool mended = back && WaitUntil([&] { return s.FocusedControl() == IdSeTime; });
+    const int focus = s.FocusedControl();
+    UnhookWindowsHookEx(before);
+    UnhookWindowsHookEx(taken);
+    FreeLibrary(hooks);
+    REQUIRE(hooked);
+    REQUIRE_MESSAGE(back, "the hook did not take the focus away after the return");
+    CHECK_MESSAGE(mended, "the focus is on ", NameOf(focus));
+}

@@ -184,6 +184,38 @@ TEST_CASE("Run passes the settings chosen through the controls")
     }
 }
 
+TEST_CASE("Run uses the item that typing into the level or the resolution box completed")
+{
+    struct Row {
+        int page;
+        int combo;
+        std::string typed;
+        std::string completed;
+        std::string parameters;
+    };
+    const Row rows[] = {
+        {0, IdComboBox1, "vCTF-Suspense_f", "vCTF-Suspense_fly",
+         "vCTF-Suspense?causeevent=FlyThrough?quickstart=1?nocustomchars=1?numplay=0 -seconds=60"
+         " -ResX=1024 -ResY=768 -unattended -novsync -nosound -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup"},
+        {2, IdComboBox2, "64", "640x480",
+         "DM-HeatRay?numplay=12?timelimit=5?automatedperftesting=1 -seconds=60"
+         " -ResX=640 -ResY=480 -unattended -novsync -nosound -fixedseed -CaptureFPSChartInfo=1 -nomoviestartup"},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.typed);
+        Session s;
+        s.SelectPage(row.page);
+        HWND combo = s.Control(row.combo);
+        // Tab from the tab row into the box selects its text: typing replaces it.
+        Press(s.Main(), {Key{VK_TAB}});
+        REQUIRE(WaitUntil([&] { return s.FocusedControl() == row.combo; }));
+        Type(s.Main(), row.typed);
+        REQUIRE(WaitUntil([&] { return WindowText(combo) == row.completed; }));
+        s.SelectPage(0);
+        CHECK(RunOnce(s).parameters == row.parameters);
+    }
+}
+
 TEST_CASE("without the game in the working folder, Run asks for it once, then finds it in the folder chosen")
 {
     SessionOptions options;

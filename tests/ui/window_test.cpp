@@ -8,6 +8,7 @@
 #include <doctest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
@@ -394,7 +395,7 @@ TEST_CASE("Alt+R and Alt+E press Run and Exit on page 0 only")
     CHECK(s.WaitForExit(FadeTimeout) == 0u);
 }
 
-TEST_CASE("the spin edits refuse typing and step by 1 on the Up and Down keys")
+TEST_CASE("the spin edits refuse digits, Backspace and Delete, and step by 1 on the Up and Down keys")
 {
     Session s;
     s.SelectPage(1);
@@ -403,17 +404,23 @@ TEST_CASE("the spin edits refuse typing and step by 1 on the Up and Down keys")
         const char* start;
         const char* up;
     };
+    // After a step the whole number is selected: a digit taken in would
+    // replace it, Backspace or Delete would empty the field, which reads as
+    // 0, and the Down key would then step from there.
+    const Key refused[] = {{'5'}, {VK_BACK}, {VK_DELETE}};
     for (const Field& field : {Field{IdSeBots, "12", "13"}, Field{IdSeTime, "60", "61"}}) {
         CAPTURE(field.id);
         HWND edit = s.Control(field.id);
         FocusByClick(edit);
-        // A character taken in would change the number the Up key steps from.
-        Type(s.Main(), "5");
-        Press(s.Main(), {{VK_UP}});
-        REQUIRE(WaitUntil([&] { return WindowText(edit) != field.start; }));
-        CHECK(WindowText(edit) == field.up);
-        Press(s.Main(), {{VK_DOWN}});
-        CHECK(WaitUntil([&] { return WindowText(edit) == field.start; }));
+        for (const Key& key : refused) {
+            CAPTURE(key.vk);
+            Press(s.Main(), {{VK_UP}});
+            REQUIRE(WaitUntil([&] { return WindowText(edit) != field.start; }));
+            REQUIRE(WindowText(edit) == std::string(field.up));
+            Press(s.Main(), {key, {VK_DOWN}});
+            REQUIRE(WaitUntil([&] { return WindowText(edit) != field.up; }));
+            CHECK(WindowText(edit) == std::string(field.start));
+        }
     }
 }
 
@@ -466,6 +473,49 @@ TEST_CASE("the arrows: the bots count goes below 0, the time stays within 0 to 2
     ClickSpinArrow(time, false);
     REQUIRE(WaitUntil([&] { return WindowText(time) != "200"; }));
     CHECK(WindowText(time) == "199");
+}
+
+TEST_CASE("a held arrow steps at once, again after 400 ms, then every 100 ms")
+{
+    Session s;
+    REQUIRE(s.WaitForFadeIn());  // opaque: the pointer's press lands on it
+    s.SelectPage(1);
+    HWND bots = s.Control(IdSeBots);
+    HWND arrows = FindControl(bots, IdSpinButton);
+    REQUIRE(arrows != nullptr);
+    REQUIRE(WindowText(bots) == "12");
+
+    // When each new value was first seen, counted from just before the press.
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> seenAtMs;
+    std::string last = "12";
+    const Clock::time_point pressed = Clock::now();
+    HoldMouse(arrows, POINT{ClientSize(arrows).cx / 2, ClientSize(arrows).cy / 4});
+    // The first step, the first repeat and seven more; a loaded machine only
+    // makes them come later.
+    const bool repeated = WaitUntil([&] {
+        const std::string now = WindowText(bots);
+        if (now != last) {
+            seenAtMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - pressed).count());
+            last = now;
+        }
+        return seenAtMs.size() >= 9;
+    }, 3 * StepTimeout);
+    LetGoOfMouse();
+    std::string times;
+    for (const double ms : seenAtMs) times += std::to_string(static_cast<int>(ms)) + " ";
+    INFO("new values seen at (ms): ", times);
+    REQUIRE(repeated);
+    // A timer never fires early: the first repeat comes 400 ms after the
+    // press at the soonest (less the clocks' granularity).
+    CHECK(seenAtMs[1] >= 390.0);
+    std::vector<double> intervals;
+    for (std::size_t i = 2; i < seenAtMs.size(); ++i) intervals.push_back(seenAtMs[i] - seenAtMs[i - 1]);
+    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+    const double median = intervals[intervals.size() / 2];
+    // About 100 ms: a held arrow at a quarter of the pace would show 400.
+    CHECK(median >= 70.0);
+    CHECK(median <= 250.0);
 }
 
 TEST_SUITE_BEGIN("layout");
