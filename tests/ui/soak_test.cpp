@@ -263,8 +263,11 @@ TEST_SUITE("soak")
             const auto neighbour = static_cast<Neighbour>(random() % 4);
             const std::size_t held = random() % 3;
             const std::size_t share = random() % 3;
-            const Millis delay(random() % 1500);
-            const Millis holdFor(random() % 3000);
+            // The Run and the close take a few hundred milliseconds together:
+            // the neighbour comes within them, and often stays past the close's
+            // two seconds of retries.
+            const Millis delay(random() % 500);
+            const Millis holdFor(100 + random() % 4900);
 
             SessionOptions options;
             options.engineConfig = NeighbourConfig;
