@@ -1,6 +1,6 @@
 # make run   installs what is missing, builds, starts Tarvelo.exe under Wine
 # make test  installs what is missing, builds, runs every test layer
-# make bench measures start-up, footprint, Run and About against minimal programs
+# make bench measures start-up, footprint, Run and About against baselines that do the same work
 # make soak  kills Tarvelo in the middle of Runs (SOAK_TRIALS, default 500)
 # make fuzz  fuzzes the INI entry writer (FUZZ_SECONDS, default 60)
 # make reproducible  builds Tarvelo.exe twice from HEAD and compares the bytes

@@ -1,154 +1,275 @@
-// The baseline of the Run and About measurements: a minimal window program
-// that makes the operating-system calls of a Run and of the About page and
-// nothing else. A click on its button (BM_CLICK) starts UT3Demo.exe from the
-// current directory through ShellExecuteA, with the parameters given on its
-// own command line; Alt+A (WM_SYSCHAR) reads the memory status, its own file
-// version, the Windows version and two registry values, and shows the text in
-// a label that was hidden until then. The ids of the button and the label are
-// Tarvelo's, so that the measuring program treats both programs alike.
+// The baseline of the Run and About measurements: the floor's window
+// (floor_window.h) doing the work of a Run and of the About page with the
+// thinnest code that does all of it.
+//
+// Run, a click on the Run button: the game looked for in the current folder;
+// the Documents folder from SHGetFolderPathW; the configuration copied to
+// its backup; the entry set in a temporary file, flushed, and moved over the
+// configuration in one replacing move; COM entered and the game started by
+// its full path through ShellExecuteExW, with the parameters given on our
+// own command line, its process kept. shell32, ole32 and version are
+// delay-loaded, so that, as in Tarvelo, the first use loads them.
+//
+// About, Alt+A: the memory status, our own version resource, the Windows
+// version and the registry values Tarvelo's About page reads (Windows 10 and
+// 11 included), the text set in the page's label and the label sized to it;
+// then the tab control on page 3, page 0 hidden, page 3 shown. Alt+G goes
+// back to page 0. The close puts the configuration's backup back.
 
 #include <windows.h>
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
-#include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
-#include "bench_names.h"
-
 #include "baseline_window.h"
+#include "floor_window.h"
 
 namespace {
 
-constexpr char ClassName[] = "BenchBare";
-std::string Parameters;
-HWND Label = nullptr;
+FloorWindow Window;
+int ShownPage = 0;
+std::wstring Parameters;
+std::wstring Config;  // the configuration a Run backed up
+HANDLE Game = nullptr;
 
 // What follows the program's name on the command line, quoted or not.
-std::string ArgumentsOf(const char* commandLine)
+std::wstring ArgumentsOf(const wchar_t* commandLine)
 {
-    const char* p = commandLine;
-    if (*p == '"') {
-        for (++p; *p && *p != '"'; ++p) {
+    const wchar_t* p = commandLine;
+    if (*p == L'"') {
+        for (++p; *p && *p != L'"'; ++p) {
         }
         if (*p) {
             ++p;
         }
     } else {
-        while (*p && *p != ' ' && *p != '\t') {
+        while (*p && *p != L' ' && *p != L'\t') {
             ++p;
         }
     }
-    while (*p == ' ' || *p == '\t') {
+    while (*p == L' ' || *p == L'\t') {
         ++p;
     }
     return p;
 }
 
-std::string RegistryText(const char* key, const char* value)
+std::string ReadAll(const std::wstring& path)
 {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+    std::string bytes;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return bytes;
+    }
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD read = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    bytes.resize(read);
+    CloseHandle(file);
+    return bytes;
+}
+
+// bSmoothFrameRate=True in [Engine.GameEngine]: the line's value replaced,
+// or the entry added after the section's line.
+void SetSmoothFrameRate(std::string& ini)
+{
+    const std::string key = "\nbSmoothFrameRate=";
+    const std::string section = "[Engine.GameEngine]\r\n";
+    if (const auto at = ini.find(key); at != std::string::npos) {
+        const auto value = at + key.size();
+        ini.replace(value, ini.find('\r', value) - value, "True");
+    } else if (const auto head = ini.find(section); head != std::string::npos) {
+        ini.insert(head + section.size(), "bSmoothFrameRate=True\r\n");
+    } else {
+        ini += section + "bSmoothFrameRate=True\r\n";
+    }
+}
+
+void Run()
+{
+    wchar_t folder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    const std::wstring game = std::wstring(folder) + L"\\UT3Demo.exe";
+    if (GetFileAttributesW(game.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return;
+    }
+    wchar_t documents[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents) != S_OK) {
+        return;
+    }
+    Config = std::wstring(documents) + L"\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\UTEngine.ini";
+    CopyFileW(Config.c_str(), (Config + L".bak").c_str(), TRUE);
+    std::string ini = ReadAll(Config);
+    SetSmoothFrameRate(ini);
+    const std::wstring temp = Config + L".tmp";
+    const HANDLE file =
+        CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
+    FlushFileBuffers(file);
+    CloseHandle(file);
+    MoveFileExW(temp.c_str(), Config.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.hwnd = Window.main;
+    info.lpVerb = L"open";
+    info.lpFile = game.c_str();
+    info.lpParameters = Parameters.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (ShellExecuteExW(&info)) {
+        if (Game) {
+            CloseHandle(Game);
+        }
+        Game = info.hProcess;
+    }
+}
+
+void RestoreConfig()
+{
+    if (!Config.empty()) {
+        MoveFileExW((Config + L".bak").c_str(), Config.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    }
+}
+
+// A value of the open key; nothing when it is missing or not of its type.
+std::wstring RegistryString(HKEY key, const wchar_t* name)
+{
+    wchar_t text[256] = {};
+    DWORD size = sizeof text - sizeof(wchar_t);
+    DWORD type = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS ||
+        type != REG_SZ) {
         return {};
     }
-    DWORD type = 0;
-    DWORD size = 0;
-    std::string text;
-    if (RegQueryValueExA(handle, value, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size > 0) {
-        text.resize(size);
-        if (RegQueryValueExA(handle, value, nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
-                             &size) == ERROR_SUCCESS) {
-            text.resize(text.find('\0') == std::string::npos ? size : text.find('\0'));
-        }
-    }
-    RegCloseKey(handle);
     return text;
 }
 
-void ShowAbout()
+DWORD RegistryNumber(HKEY key, const wchar_t* name)
 {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+    return value;
+}
+
+void SwitchTo(int page)
+{
+    if (page == ShownPage) {
+        return;
+    }
+    SendMessageW(Window.tabs, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
+    ShowWindow(Window.pages[ShownPage], SW_HIDE);
+    ShowWindow(Window.pages[page], SW_SHOW);
+    ShownPage = page;
+}
+
+void About()
+{
+    if (ShownPage == AboutPage) {
+        return;
+    }
     MEMORYSTATUSEX memory{};
     memory.dwLength = sizeof memory;
     GlobalMemoryStatusEx(&memory);
 
-    char path[MAX_PATH + 1] = {};
-    GetModuleFileNameA(nullptr, path, sizeof path);
+    wchar_t path[MAX_PATH + 1] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH + 1);
     DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path, &handle);
+    const DWORD size = GetFileVersionInfoSizeW(path, &handle);
     std::vector<char> block(size);
-    VS_FIXEDFILEINFO* info = nullptr;
+    VS_FIXEDFILEINFO* file = nullptr;
     UINT length = 0;
-    if (size == 0 || !GetFileVersionInfoA(path, handle, size, block.data()) ||
-        !VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &length)) {
-        info = nullptr;
+    if (size == 0 || !GetFileVersionInfoW(path, handle, size, block.data()) ||
+        !VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&file), &length)) {
+        file = nullptr;
     }
 
-    OSVERSIONINFOA os{};
+    OSVERSIONINFOW os{};
     os.dwOSVersionInfoSize = sizeof os;
-    GetVersionExA(&os);
-    const char* key = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
-    const std::string name = RegistryText(key, "ProductName");
-    const std::string version = RegistryText(key, "CurrentVersion");
+    GetVersionExW(&os);
+    HKEY key = nullptr;
+    RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0, KEY_READ, &key);
+    const std::wstring name = RegistryString(key, L"ProductName");
+    const std::wstring version = RegistryString(key, L"CurrentVersion");
+    const DWORD major = RegistryNumber(key, L"CurrentMajorVersionNumber");
+    const DWORD minor = RegistryNumber(key, L"CurrentMinorVersionNumber");
+    const std::wstring build = RegistryString(key, L"CurrentBuildNumber");
+    RegCloseKey(key);
 
-    char text[512];
-    std::snprintf(text, sizeof text, "Version %u.%u.%u.%u\n\r%s (version %s)\n\rMemory: %llu MB / %llu MB",
-                  info ? HIWORD(info->dwFileVersionMS) : 0, info ? LOWORD(info->dwFileVersionMS) : 0,
-                  info ? HIWORD(info->dwFileVersionLS) : 0, info ? LOWORD(info->dwFileVersionLS) : 0,
-                  name.c_str(), version.c_str(),
+    wchar_t text[512];
+    std::swprintf(text, std::size(text),
+                  L"Version %u.%u.%u.%u - October 2007\r\nAuthor: Brannoc && Kessaly\r\n"
+                  L"e-mail: tarvelo@example.org\r\n\r\n%ls (version %lu.%lu.%ls, %ls)\r\nMemory: %llu MB / %llu MB",
+                  file ? HIWORD(file->dwFileVersionMS) : 0, file ? LOWORD(file->dwFileVersionMS) : 0,
+                  file ? HIWORD(file->dwFileVersionLS) : 0, file ? LOWORD(file->dwFileVersionLS) : 0,
+                  name.c_str(), major, minor, build.c_str(), version.c_str(),
                   (memory.ullTotalPhys - memory.ullAvailPhys) >> 20, memory.ullTotalPhys >> 20);
-    SetWindowTextA(Label, text);
-    ShowWindow(Label, SW_SHOW);
+    const HWND label = GetDlgItem(Window.pages[AboutPage], IdLbAbout);
+    SetWindowTextW(label, text);
+    // As large as its text, as a label that sizes itself to its caption.
+    const HDC dc = GetDC(label);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    RECT bounds{};
+    DrawTextW(dc, text, -1, &bounds, DT_CALCRECT | DT_EXPANDTABS | DT_LEFT);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    SetWindowPos(label, nullptr, 0, 0, bounds.right, bounds.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    SwitchTo(AboutPage);
 }
 
-LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+// The pages pass their buttons' clicks here.
+LRESULT CALLBACK PageProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_COMMAND:
-        if (LOWORD(wParam) == BENCH_RUN_BUTTON_ID && HIWORD(wParam) == BN_CLICKED) {
-            ShellExecuteA(hwnd, "open", "UT3Demo.exe", Parameters.c_str(), nullptr, SW_SHOWNORMAL);
-        }
+    if (message == WM_COMMAND && LOWORD(wParam) == IdSpeedButton1 && HIWORD(wParam) == BN_CLICKED) {
+        Run();
         return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-}
-
-HWND Child(HWND parent, const char* cls, const char* text, DWORD style, int id, int x, int y, int w, int h)
-{
-    const HWND hwnd = CreateWindowExA(0, cls, text, WS_CHILD | style, x, y, w, h, parent,
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                      GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-    return hwnd;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
-    Parameters = ArgumentsOf(GetCommandLineA());
-    const HWND main = CreateBaselineWindow(instance, &Procedure, ClassName, "Bare", 320, 200);
-    if (!main) {
+    Parameters = ArgumentsOf(GetCommandLineW());
+    Window = CreateFloorWindow(instance, "BenchBare", &QuitOnDestroy, &PageProcedure);
+    if (!Window.main) {
         return 1;
     }
-    Child(main, WC_BUTTONA, "Run", WS_VISIBLE | WS_TABSTOP, BENCH_RUN_BUTTON_ID, 10, 10, 80, 26);
-    Label = Child(main, WC_STATICA, "", 0, BENCH_ABOUT_LABEL_ID, 10, 50, 290, 100);
-
-    ShowWindow(main, show);
-    UpdateWindow(main);
+    ShowFloorWindow(Window);
+    // Fully shown at once: the fade is not the baseline's business.
+    SetLayeredWindowAttributes(Window.main, 0, 255, LWA_ALPHA);
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if (msg.message == WM_SYSCHAR && (msg.wParam == 'a' || msg.wParam == 'A')) {
-            ShowAbout();
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER) {
             continue;
         }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        if (msg.message == WM_SYSCHAR && (msg.wParam == 'a' || msg.wParam == 'g')) {
+            if (msg.wParam == 'a') {
+                About();
+            } else {
+                SwitchTo(0);
+            }
+            continue;
+        }
+        if (!IsDialogMessageW(Window.main, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    RestoreConfig();
+    if (Game) {
+        CloseHandle(Game);
     }
     return static_cast<int>(msg.wParam);
 }

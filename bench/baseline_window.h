@@ -1,8 +1,8 @@
 #pragma once
-// The main window of the benchmark's baseline programs (minimal.cpp and
-// bare.cpp): the standard common controls initialised, one window class, one
-// overlapped window; nothing more. The floor (floor.cpp) makes its own window
-// and shares only the procedure.
+// The minimal program's main window (minimal.cpp): the standard common
+// controls initialised, one window class, one overlapped window; nothing
+// more. The floor and the bare program make Tarvelo's window
+// (floor_window.h) and share only the procedure.
 
 #include <windows.h>
 

@@ -24,33 +24,43 @@
 # 0. Naming every thunk as undefined keeps them all. The x86_64 linker keeps
 # them anyway.
 #
-# TARVELO_DELAYLOAD_LIBS: the libraries; TARVELO_DELAYLOAD_LINK_OPTIONS: what
-# an executable that links them needs besides.
-set(TARVELO_DELAYLOAD_LIBS "")
-set(TARVELO_DELAYLOAD_LINK_OPTIONS "")
-foreach(dll comdlg32 shell32 uxtheme version)
-  set(def ${CMAKE_SOURCE_DIR}/cmake/delayload/${dll}.def)
-  set(lib ${CMAKE_BINARY_DIR}/delayload/lib${dll}_delay.a)
-  file(READ ${def} text)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(source_def ${def})
-    set(kill_at --kill-at)
-    string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*@[0-9]+" exports "${text}")
-    foreach(export ${exports})
-      list(APPEND TARVELO_DELAYLOAD_LINK_OPTIONS "LINKER:--undefined=_${export}")
-    endforeach()
-  else()
-    string(REGEX REPLACE "@[0-9]+" "" text "${text}")
-    set(source_def ${CMAKE_BINARY_DIR}/delayload/${dll}.def)
-    file(WRITE ${source_def} "${text}")
-    set(kill_at "")
-  endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
-  add_custom_command(OUTPUT ${lib}
-    COMMAND ${CMAKE_DLLTOOL} ${kill_at} --input-def ${source_def} --dllname ${dll}.dll
-            --output-delaylib ${lib}
-    DEPENDS ${def}
-    COMMENT "Delay-load library for ${dll}.dll")
-  list(APPEND TARVELO_DELAYLOAD_LIBS ${lib})
-endforeach()
-add_custom_target(tarvelo_delayload DEPENDS ${TARVELO_DELAYLOAD_LIBS})
+# tarvelo_delayload_libraries(TARGET DEF_FOLDER LIBS_VAR OPTIONS_VAR DLL...)
+# makes the delay library of each DLL from DEF_FOLDER/DLL.def, with TARGET
+# building them all; LIBS_VAR gets the libraries, OPTIONS_VAR what an
+# executable that links them needs besides.
+function(tarvelo_delayload_libraries target def_folder libs_var options_var)
+  set(libs "")
+  set(options "")
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/delayload)
+  foreach(dll ${ARGN})
+    set(def ${def_folder}/${dll}.def)
+    set(lib ${out}/lib${dll}_delay.a)
+    file(READ ${def} text)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      set(source_def ${def})
+      set(kill_at --kill-at)
+      string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*@[0-9]+" exports "${text}")
+      foreach(export ${exports})
+        list(APPEND options "LINKER:--undefined=_${export}")
+      endforeach()
+    else()
+      string(REGEX REPLACE "@[0-9]+" "" text "${text}")
+      set(source_def ${out}/${dll}.def)
+      file(WRITE ${source_def} "${text}")
+      set(kill_at "")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+    add_custom_command(OUTPUT ${lib}
+      COMMAND ${CMAKE_DLLTOOL} ${kill_at} --input-def ${source_def} --dllname ${dll}.dll
+              --output-delaylib ${lib}
+      DEPENDS ${def}
+      COMMENT "Delay-load library for ${dll}.dll")
+    list(APPEND libs ${lib})
+  endforeach()
+  add_custom_target(${target} DEPENDS ${libs})
+  set(${libs_var} ${libs} PARENT_SCOPE)
+  set(${options_var} ${options} PARENT_SCOPE)
+endfunction()
+
+tarvelo_delayload_libraries(tarvelo_delayload ${CMAKE_SOURCE_DIR}/cmake/delayload
+  TARVELO_DELAYLOAD_LIBS TARVELO_DELAYLOAD_LINK_OPTIONS comdlg32 shell32 uxtheme version)

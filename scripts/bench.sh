@@ -1,33 +1,42 @@
 #!/usr/bin/env bash
-# Tarvelo.exe against minimal programs, each pair started in turn under Wine
-# on a virtual screen. Usage: scripts/bench.sh BUILD [RUNS]   (or BENCH_RUNS=N)
+# What a user of Tarvelo waits for, against programs that do the same work
+# with nothing of their own, started in turn under Wine on a virtual screen.
+# Usage: scripts/bench.sh BUILD [ROUNDS]   (or BENCH_RUNS=N; 40 rounds)
+#        BENCH_AGAINST=OTHER.exe scripts/bench.sh BUILD [ROUNDS]
 #
-# 1. Start-up and footprint against a minimal window program with common
-#    controls 6 (bench/minimal.cpp): the median, min and max of the time from
-#    CreateProcess to the main window being visible, the working set once
-#    shown and the exe size. Targets: start-up at most 1.25 x, working set at
-#    most 1.2 x.
-#    Then the floor (bench/floor.cpp): Tarvelo's window made of standard
-#    controls and nothing of its own, against the same minimal program and
-#    against Tarvelo; no target, it shows how much of the start-up is the
-#    window's under this Wine and how much is Tarvelo's own.
-# 2. Run and About against a minimal program that makes only their OS calls
-#    (bench/bare.cpp): a click on Run until the game's process runs (a fake
-#    UT3Demo.exe, bench/fake_game.cpp, started by ShellExecuteA in both), and
-#    Alt+A until the About text is painted (memory status, version resource,
-#    registry). Targets: each at most 1.1 x.
+# 1. Start-up and working set: Tarvelo, the floor (bench/floor.cpp:
+#    Tarvelo's window of standard controls, made from Tarvelo's own
+#    description of it, nothing decoded or measured) and the minimal window
+#    (bench/minimal.cpp). Start-up ends when the window and every window in
+#    it are painted. Targets: Tarvelo at most 1.10 x the floor in start-up and
+#    in working set; the ratios to the minimal window without a target.
+# 2. Run and About against the bare program (bench/bare.cpp: the floor's
+#    window doing the same file work and reads with the thinnest code): a
+#    click on Run until the fake game runs, and Alt+A until the About page,
+#    the tab row and the text are painted. Targets: Run at most 1.10 x, About
+#    at most 1.25 x.
 # 3. The size of the product, the 32-bit BUILD/win/Tarvelo.exe: at most 512 KiB.
-# Each ratio is of medians over interleaved runs. Every run's figures go to
-# BUILD/bench-runs.csv and BUILD/bench-actions.csv. A missed target is
-# reported, not failed: the exit status says only whether the runs worked.
+# Every ratio is taken round by round between the programs of one round; its
+# median, middle half and the median's 95 % interval are printed, and a
+# target is MET or MISSED only when that interval lies wholly on one side of
+# it, else UNDECIDED. The machine's load is printed before and after each
+# part. Every start's figures go to BUILD/bench-startup.csv and
+# BUILD/bench-actions.csv. A missed target is reported, not failed: the exit
+# status says only whether the starts worked.
+#
+# With BENCH_AGAINST, the Tarvelo.exe of the build is measured against that
+# other exe instead (the same two parts, ratios new/old, no targets): how a
+# change is judged.
 set -uo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 BUILD="${1:-build}"
-RUNS="${2:-${BENCH_RUNS:-20}}"
-STARTUP_TARGET=1.25
-MEMORY_TARGET=1.2
-ACTION_TARGET=1.1
+ROUNDS="${2:-${BENCH_RUNS:-40}}"
+AGAINST="${BENCH_AGAINST:-}"
+STARTUP_TARGET=1.10
+MEMORY_TARGET=1.10
+RUN_TARGET=1.10
+ABOUT_TARGET=1.25
 EXE_TARGET_KIB=512
 
 # shellcheck source=scripts/wine-env.sh
@@ -37,14 +46,14 @@ FLAVOUR="$(wine_build_flavour)"
 WIN="$BUILD/$FLAVOUR"
 PRODUCT="$BUILD/win/Tarvelo.exe"
 for f in "$WIN/Tarvelo.exe" "$WIN/bench/minimal.exe" "$WIN/bench/floor.exe" "$WIN/bench/bare.exe" \
-  "$WIN/bench/game/UT3Demo.exe" "$WIN/bench/measure.exe"; do
+  "$WIN/bench/game/UT3Demo.exe" "$WIN/bench/measure.exe" ${AGAINST:+"$AGAINST"}; do
   if [ ! -f "$f" ]; then
     echo "$f is not built; run 'make build' first" >&2
     exit 1
   fi
 done
-if ! [[ "$RUNS" =~ ^[1-9][0-9]*$ ]]; then
-  echo "the number of runs must be a positive whole number, not '$RUNS'" >&2
+if ! [[ "$ROUNDS" =~ ^[1-9][0-9]*$ ]]; then
+  echo "the number of rounds must be a positive whole number, not '$ROUNDS'" >&2
   exit 2
 fi
 
@@ -53,6 +62,29 @@ winpath() {
   local p
   p="$(realpath -m "$1")"
   echo "Z:${p//\//\\}"
+}
+
+# The CPUs' busy and total ticks since boot, from /proc/stat.
+cpu_ticks() {
+  awk '/^cpu / { idle = $5 + $6; total = 0; for (i = 2; i <= NF; i++) total += $i
+                 print total - idle, total }' /proc/stat
+}
+
+_ticks_before=""
+load_before() {
+  read -r one five fifteen _ </proc/loadavg
+  echo "Load before: $one $five $fifteen (1, 5, 15 min) on $(nproc --all) CPUs; this run may use $(nproc)"
+  _ticks_before="$(cpu_ticks)"
+}
+
+load_after() {
+  local busy0 total0 busy1 total1
+  read -r one five fifteen _ </proc/loadavg
+  read -r busy0 total0 <<<"$_ticks_before"
+  read -r busy1 total1 <<<"$(cpu_ticks)"
+  echo "Load after:  $one $five $fifteen; the machine's CPUs were busy" \
+    "$(awk -v b=$((busy1 - busy0)) -v t=$((total1 - total0)) 'BEGIN { printf "%.0f", t ? 100 * b / t : 0 }') %" \
+    "of the time meanwhile"
 }
 
 cleanup() {
@@ -68,39 +100,58 @@ wine_set_dpi 96
 # A wineserver that stays up, so that no start pays for the server's own start.
 wineserver_start
 
-echo "Start-up and footprint: $WIN/Tarvelo.exe against bench/minimal.exe"
-echo "Wine: $("$WINE" --version 2>/dev/null) ($FLAVOUR build), Xvfb 1024x768, $(nproc) CPUs"
-echo
-"$WINE" "$WIN/bench/measure.exe" --runs "$RUNS" \
-  --startup-target "$STARTUP_TARGET" --memory-target "$MEMORY_TARGET" \
-  --csv "$(winpath "$BUILD/bench-runs.csv")" \
-  --subject Tarvelo "$(winpath "$WIN/Tarvelo.exe")" TForm1 \
-  --baseline minimal "$(winpath "$WIN/bench/minimal.exe")" BenchMinimal
-status=$?
-
-echo
-echo "The floor: $WIN/bench/floor.exe, Tarvelo's window of standard controls with nothing of its own (no target)"
-echo
-floor_ratio() {  # $1 = subject name, $2 exe, $3 class, $4 baseline name, $5 exe, $6 class
-  "$WINE" "$WIN/bench/measure.exe" --runs "$RUNS" \
-    --subject "$1" "$(winpath "$2")" "$3" --baseline "$4" "$(winpath "$5")" "$6" |
-    grep -E '^(program|[a-zA-Z]+ +[0-9]|ratio)'
+measure() {  # the measuring program's arguments
+  "$WINE" "$WIN/bench/measure.exe" "$@" --rounds "$ROUNDS"
 }
-floor_ratio floor "$WIN/bench/floor.exe" BenchFloor minimal "$WIN/bench/minimal.exe" BenchMinimal || status=1
-echo
-floor_ratio Tarvelo "$WIN/Tarvelo.exe" TForm1 floor "$WIN/bench/floor.exe" BenchFloor || status=1
+
+echo "Wine: $("$WINE" --version 2>/dev/null) ($FLAVOUR build), Xvfb 1024x768, $ROUNDS rounds"
+status=0
+if [ -n "$AGAINST" ]; then
+  echo "A/B: new = $WIN/Tarvelo.exe, old = $AGAINST"
+  echo
+  echo "== Start-up and working set"
+  load_before
+  measure start-up --csv "$(winpath "$BUILD/bench-ab-startup.csv")" \
+    --program new "$(winpath "$WIN/Tarvelo.exe")" TForm1 \
+    --program old "$(winpath "$AGAINST")" TForm1 \
+    --ratio start-up new old --ratio shown new old --ratio working-set new old || status=1
+  load_after
+  echo
+  echo "== Run and About"
+  load_before
+  measure actions --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
+    --csv "$(winpath "$BUILD/bench-ab-actions.csv")" \
+    --program new "$(winpath "$WIN/Tarvelo.exe")" TForm1 \
+    --program old "$(winpath "$AGAINST")" TForm1 \
+    --ratio About new old --ratio Run new old || status=1
+  load_after
+  exit "$status"
+fi
 
 echo
-echo "Run and About: $WIN/Tarvelo.exe against bench/bare.exe"
+echo "== Start-up and working set: Tarvelo against the floor and the minimal window"
+load_before
+measure start-up --csv "$(winpath "$BUILD/bench-startup.csv")" \
+  --program Tarvelo "$(winpath "$WIN/Tarvelo.exe")" TForm1 \
+  --program floor "$(winpath "$WIN/bench/floor.exe")" BenchFloor \
+  --program minimal "$(winpath "$WIN/bench/minimal.exe")" BenchMinimal \
+  --ratio start-up Tarvelo floor "$STARTUP_TARGET" \
+  --ratio working-set Tarvelo floor "$MEMORY_TARGET" \
+  --ratio start-up Tarvelo minimal \
+  --ratio start-up floor minimal \
+  --ratio working-set Tarvelo minimal || status=1
+load_after
+
 echo
-"$WINE" "$WIN/bench/measure.exe" --actions --runs "$RUNS" \
-  --run-target "$ACTION_TARGET" --about-target "$ACTION_TARGET" \
-  --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
+echo "== Run and About: Tarvelo against the bare program"
+load_before
+measure actions --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
   --csv "$(winpath "$BUILD/bench-actions.csv")" \
-  --subject Tarvelo "$(winpath "$WIN/Tarvelo.exe")" TForm1 \
-  --baseline bare "$(winpath "$WIN/bench/bare.exe")" BenchBare
-actions=$?
-[ "$status" -eq 0 ] && status=$actions
+  --program Tarvelo "$(winpath "$WIN/Tarvelo.exe")" TForm1 \
+  --program bare "$(winpath "$WIN/bench/bare.exe")" BenchBare \
+  --ratio Run Tarvelo bare "$RUN_TARGET" \
+  --ratio About Tarvelo bare "$ABOUT_TARGET" || status=1
+load_after
 
 echo
 if [ -f "$PRODUCT" ]; then
@@ -108,9 +159,9 @@ if [ -f "$PRODUCT" ]; then
   kib="$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1024 }')"
   verdict=MISSED
   [ "$bytes" -le $((EXE_TARGET_KIB * 1024)) ] && verdict=MET
-  echo "TARGET exe size     : $kib KiB, $PRODUCT, $bytes bytes (at most $EXE_TARGET_KIB KiB)  $verdict"
+  echo "exe size: $kib KiB, $PRODUCT, $bytes bytes   at most $EXE_TARGET_KIB KiB  $verdict"
 else
-  echo "TARGET exe size     : not measured ($PRODUCT is not built)"
+  echo "exe size: not measured ($PRODUCT is not built)"
 fi
-echo "Every run: $BUILD/bench-runs.csv, $BUILD/bench-actions.csv"
+echo "Every start: $BUILD/bench-startup.csv, $BUILD/bench-actions.csv"
 exit "$status"
