@@ -189,8 +189,14 @@ else
       env TARVELO_UI_TIME_SCALE="$scale" "$WINE64" "$BUILD/win64/ui_tests.exe" -ts=product
     product_summary+=("  smoke test (ui_tests suite \"product\"): $last_passed passed, $last_failed failed in $((SECONDS - started)) s")
     if [ "$WIN" != "$BUILD/win" ]; then
+      # Emulated, the test that watches the flush through this exe's import
+      # slots crashed qemu-i386 in 7 of 22 runs ("uncaught target signal 11",
+      # no output, every time inside that test; 0 of 9 runs without it). The
+      # x86_64 run above checks the same adapter code with it.
+      skip=()
+      [ "$WINE32_MODE" = emulated ] && skip=("-tce=on disk: new content is flushed before*")
       started=$SECONDS
-      run_doctest "win32_tests (i686) $how" "$limit" "$WINE64" "$BUILD/win/win32_tests.exe"
+      run_doctest "win32_tests (i686) $how" "$limit" "$WINE64" "$BUILD/win/win32_tests.exe" "${skip[@]}"
       product_summary+=("  $BUILD/win/win32_tests.exe: $last_passed passed, $last_failed failed in $((SECONDS - started)) s")
     fi
   else
