@@ -1,7 +1,8 @@
-# comdlg32, shell32 and version serve Run, Result and the About page only.
-# Imported through delay-load libraries, they are loaded on first use, so
-# that start-up does not pay for them and for what they pull in (winspool,
-# shcore, shlwapi ...): about a fifth of the working set under Wine.
+# comdlg32, shell32 and version serve Run, Result and the About page only,
+# oleaut32 screen readers only (the texts handed to them). Imported through
+# delay-load libraries, they are loaded on first use, so that start-up does
+# not pay for them and for what they pull in (winspool, shcore, shlwapi;
+# ole32 and rpcrt4 ...): about a fifth of the working set under Wine.
 #
 # uxtheme is delay-loaded for another reason: like version, it is not one
 # of the DLLs that Windows always takes from the system folder, so imported
@@ -63,4 +64,4 @@ function(tarvelo_delayload_libraries target def_folder libs_var options_var)
 endfunction()
 
 tarvelo_delayload_libraries(tarvelo_delayload ${CMAKE_SOURCE_DIR}/cmake/delayload
-  TARVELO_DELAYLOAD_LIBS TARVELO_DELAYLOAD_LINK_OPTIONS comdlg32 shell32 uxtheme version)
+  TARVELO_DELAYLOAD_LIBS TARVELO_DELAYLOAD_LINK_OPTIONS comdlg32 oleaut32 shell32 uxtheme version)
