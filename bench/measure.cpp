@@ -220,12 +220,16 @@ public:
     Started& operator=(const Started&) = delete;
 
     bool Running() const { return process_.hProcess != nullptr; }
-    const std::string& Error() const { return error_; }
     bool Ended() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0; }
 
-    // Its window, once visible; nothing if it ended or did not show in time.
+    // Its window, once visible; nothing if it did not start, ended or did
+    // not show in time.
     HWND WaitForWindow(const Program& program, std::string& error) const
     {
+        if (!Running()) {
+            error = error_;
+            return nullptr;
+        }
         HWND window = nullptr;
         const auto shown = WaitFor(
             [&] {
@@ -261,10 +265,6 @@ std::optional<Figures> StartOnce(const Program& program, const std::string& work
 {
     const double start = Now();
     const Started started(program, "", workFolder);
-    if (!started.Running()) {
-        error = started.Error();
-        return std::nullopt;
-    }
     const HWND window = started.WaitForWindow(program, error);
     if (!window) {
         return std::nullopt;
@@ -397,10 +397,6 @@ std::optional<Figures> ActOnce(const Program& program, const std::string& workFo
                                std::string& error)
 {
     const Started started(program, BENCH_GAME_PARAMETERS, workFolder);
-    if (!started.Running()) {
-        error = started.Error();
-        return std::nullopt;
-    }
     const HWND window = started.WaitForWindow(program, error);
     if (!window) {
         return std::nullopt;
