@@ -35,12 +35,15 @@ deps:
 # Windows, which the tests run where 32-bit Wine cannot start (see wine-env.sh).
 build: build-win build-win64 build-native
 
+# The toolchain goes in through the environment: CMake reads it there only when
+# it first configures a folder, where -DCMAKE_TOOLCHAIN_FILE on every later
+# run would be warned about as unused.
 build-win:
-	@cmake -S . -B $(BUILD)/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@CMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake cmake -S . -B $(BUILD)/win -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD)/win -j $(JOBS)
 
 build-win64:
-	@cmake -S . -B $(BUILD)/win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@CMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-x86_64.cmake cmake -S . -B $(BUILD)/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD)/win64 -j $(JOBS)
 
 build-native:

@@ -19,8 +19,12 @@ work="$build/found"
 target="$build/ini_entry_writer_fuzz"
 
 mkdir -p "$build" "$work" "$corpus"
+# The writer with every plain source of its own layer and the layer below
+# it, so that whatever it comes to need links here too (make test builds
+# this target and runs it briefly, so that it cannot rot unseen).
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I"$root" "$root/tests/fuzz/ini_entry_writer_fuzz.cpp" "$root/run/ini_entry_writer.cpp" -o "$target"
+  -ffunction-sections -Wl,--gc-sections \
+  -I"$root" -I/usr/include/stb "$root/tests/fuzz/ini_entry_writer_fuzz.cpp" "$root"/run/*.cpp "$root"/core/*.cpp -o "$target"
 
 # Small files keep the corpus small; 2 KB is many lines for this grammar.
 "$target" -max_total_time="$seconds" -max_len=2048 -dict="$root/tests/fuzz/ini.dict" \

@@ -6,7 +6,8 @@
 #   0. scripts/check-layers.sh: every include points down the layers; and
 #      the check itself, against includes planted in a scratch copy
 #      (tests/scripts/check_layers_test.sh)
-#   1. BUILD/native/core_tests, natively; the import slot check of both
+#   1. BUILD/native/core_tests, natively; the INI writer's fuzz target built
+#      (scripts/fuzz.sh) and run for 5 s on its corpus; the import slot check of both
 #      Tarvelo.exe builds
 #   2. under Wine and Xvfb 1024x768: win32_tests.exe, then ui_tests.exe
 #      without the suites of the other screen sizes, then its suite
@@ -45,6 +46,8 @@ OTHER_SCREENS=(1280x800 1366x768 1920x1080)
 passed=0
 failed=0
 last_passed=0  # the counts of the last run_doctest
+dead_cases=()  # "label: test case" of each test program that died in one
+TEST_CASE_TAG='\[test case starts\] '
 last_failed=0
 
 cleanup() {
@@ -59,18 +62,25 @@ trap 'exit 130' INT TERM
 run_doctest() {  # $1 = label, $2 = time limit in seconds, the rest = command
   local label="$1" limit="$2"
   shift 2
-  local log status summary p f
+  local log status summary p f last_case
   log="$(mktemp)"
   echo "== $label"
-  timeout -k 10 "$limit" "$@" 2>&1 | tee "$log"
+  # Each test program names every test case on standard error as it starts
+  # (tests/support/test_case_names.h): kept in the log, left out of the output.
+  timeout -k 10 "$limit" "$@" 2>&1 | tee "$log" | grep -av "^$TEST_CASE_TAG"
   status=${PIPESTATUS[0]}
   summary="$(grep -a '^\[doctest\] test cases:' "$log" | tail -n 1)"
+  last_case="$(grep -a "^$TEST_CASE_TAG" "$log" | tail -n 1 | sed "s/^$TEST_CASE_TAG//; s/\r\$//")"
   rm -f "$log"
   if [ -z "$summary" ]; then
     case "$status" in
       124|137) echo "!! $label: timed out after ${limit}s" ;;
       *) echo "!! $label: ended without a summary (exit status $status)" ;;
     esac
+    if [ -n "$last_case" ]; then
+      echo "!! $label: it was in the test case \"$last_case\""
+      dead_cases+=("$label: \"$last_case\"")
+    fi
     failed=$((failed + 1))
     last_passed=0
     last_failed=1
@@ -120,6 +130,23 @@ else
   echo "!! $BUILD/native/core_tests is not built"
   failed=$((failed + 1))
 fi
+
+# --- the INI writer's fuzz target ------------------------------------------------
+# make fuzz builds it apart from CMake; building it here and running it for a
+# few seconds on its corpus keeps it from rotting unseen.
+fuzz_briefly() {
+  local log
+  log="$(mktemp)"
+  if scripts/fuzz.sh "$BUILD" 5 >"$log" 2>&1; then
+    grep -a 'stat::number_of_executed_units' "$log" || true
+    rm -f "$log"
+    return 0
+  fi
+  tail -n 30 "$log"
+  rm -f "$log"
+  return 1
+}
+run_check "the INI writer's fuzz target builds and runs 5 s on its corpus" fuzz_briefly
 
 # --- the exes' import slots and load-time DLLs -----------------------------------
 # A delay-load slot that is zero in the file sends the first call to address
@@ -221,5 +248,8 @@ if compgen -G "$WIN/screenshots/*.bmp" >/dev/null; then
 fi
 
 printf '%s\n' "${product_summary[@]}"
+for dead in "${dead_cases[@]}"; do
+  echo "ended without a summary in a test case: $dead"
+done
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,8 +1,15 @@
 #pragma once
 // A symbolic link for the tests, as a dotfile manager makes one. Wine does
 // not make links through CreateSymbolicLinkW (it answers TRUE and makes
-// nothing), but follows the Unix links that `ln -s` makes, and starts Unix
-// programs; Windows makes its own links.
+// nothing), but follows the links of the Unix file system; Windows makes its
+// own links.
+//
+// Under Wine the link is made and removed by asking the Linux kernel itself:
+// a Windows program under Wine is a Linux process, so the kernel's symlink
+// and unlink calls are one instruction away. Starting `ln` or `rm` instead
+// is no option: for a Unix program, 32-bit Wine leaves the process record
+// of CreateProcessW undefined, and closing the "handles" found there closed
+// some of the test's own.
 
 #include <windows.h>
 
@@ -22,39 +29,43 @@ inline UnixFileName WineUnixFileName()
         GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
 }
 
-inline std::wstring UnixPath(UnixFileName unixName, const std::string& path)
+// The Unix name of a DOS path (UTF-8), empty when Wine cannot give one.
+inline std::string UnixPath(UnixFileName unixName, const std::string& path)
 {
     char* name = unixName(Utf16(path).c_str());
-    const std::wstring wide = name ? L"\"" + Utf16(name) + L"\"" : L"";
+    std::string unix = name ? name : "";
     HeapFree(GetProcessHeap(), 0, name);
-    return wide;
+    return unix;
 }
 
-// Runs a Unix program under Wine and waits until done() (Wine's handle of a
-// Unix process cannot be waited for).
-template <typename Done>
-bool RunUnix(const wchar_t* program, std::wstring command, Done done)
+// Linux system calls with two and one pointer arguments; 0 on success, a
+// negative error number otherwise.
+inline long LinuxCall(long number, const char* first, const char* second = nullptr)
 {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        return false;
-    }
-    // Wine gives a Unix process no id and no handles of its own: what it
-    // leaves in the record must not be closed (it may name one of ours).
-    if (process.dwProcessId != 0) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    for (int i = 0; i < 1000; ++i) {
-        if (done()) {
-            return true;
-        }
-        Sleep(10);
-    }
-    return false;
+    long result;
+#if defined(__x86_64__)
+    __asm__ volatile("syscall"
+                     : "=a"(result)
+                     : "a"(number), "D"(first), "S"(second)
+                     : "rcx", "r11", "memory");
+#elif defined(__i386__)
+    __asm__ volatile("int $0x80"
+                     : "=a"(result)
+                     : "a"(number), "b"(first), "c"(second)
+                     : "memory");
+#else
+#error "no Linux system call convention for this processor"
+#endif
+    return result;
 }
+
+#if defined(__x86_64__)
+constexpr long kLinuxSymlink = 88;
+constexpr long kLinuxUnlink = 87;
+#else
+constexpr long kLinuxSymlink = 83;
+constexpr long kLinuxUnlink = 10;
+#endif
 
 inline bool Exists(const std::string& path)
 {
@@ -68,8 +79,10 @@ inline bool MakeSymbolicLink(const std::string& link, const std::string& target)
         return CreateSymbolicLinkW(Utf16(link).c_str(), Utf16(target).c_str(),
                                    SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
     }
-    return RunUnix(L"Z:\\bin\\ln", L"ln -s " + UnixPath(unixName, target) + L" " + UnixPath(unixName, link),
-                   [&] { return Exists(link); });
+    const std::string from = UnixPath(unixName, target);
+    const std::string to = UnixPath(unixName, link);
+    return !from.empty() && !to.empty() && LinuxCall(kLinuxSymlink, from.c_str(), to.c_str()) == 0 &&
+           Exists(link);
 }
 
 // Removes the link itself. Wine's DeleteFileW would delete the file the link
@@ -80,7 +93,8 @@ inline bool RemoveSymbolicLink(const std::string& link)
     if (!unixName) {
         return DeleteFileW(Utf16(link).c_str()) != 0;
     }
-    return RunUnix(L"Z:\\bin\\rm", L"rm " + UnixPath(unixName, link), [&] { return !Exists(link); });
+    const std::string path = UnixPath(unixName, link);
+    return !path.empty() && LinuxCall(kLinuxUnlink, path.c_str()) == 0;
 }
 
 // A link for the length of a test; declare it after the folders it lives in.

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "tests/support/test_case_names.h"
+
 int main(int argc, char** argv)
 {
     // Tarvelo is DPI aware: the harness must see the same physical pixels,
