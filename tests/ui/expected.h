@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/engine_config_change.h"
+
 namespace ui {
 
 // The notebook's pages, and the one whose text is built each time it shows.
@@ -27,14 +29,7 @@ inline const std::string EngineConfig =
     "\r\n"
     "[Core.System]\r\n"
     "Paths=..\\Engine\\Content\r\n";
-inline const std::string EngineConfigPatched =
-    "; engine\r\n"
-    "[Engine.GameEngine]\r\n"
-    "bSmoothFrameRate=True\r\n"
-    "MaxSmoothedFrameRate = 62\r\n"
-    "\r\n"
-    "[Core.System]\r\n"
-    "Paths=..\\Engine\\Content\r\n";
+inline const std::string EngineConfigPatched = testing::Patched(EngineConfig);
 
 // What Result starts Explorer with: the statistics folder below the
 // Documents folder.
