@@ -1,5 +1,6 @@
 #pragma once
-// What several UI test files expect to see: the pages, the default Run's
+// What several UI test files expect to see (the window itself in
+// tests/ui/window_facts.h): the default Run's
 // parameters on a 1024x768 screen, an engine configuration before and after
 // a Run, and the About text.
 
@@ -8,12 +9,9 @@
 #include <string>
 
 #include "tests/support/engine_config_change.h"
+#include "tests/ui/window_facts.h"
 
 namespace ui {
-
-// The notebook's pages, and the one whose text is built each time it shows.
-inline constexpr int PageCount = 4;
-inline constexpr int AboutPage = 3;
 
 inline const std::string BotMatchDefaults1024 =
     "DM-HeatRay?numplay=12?timelimit=5?automatedperftesting=1 -seconds=60 -ResX=1024 -ResY=768"
