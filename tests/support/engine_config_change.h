@@ -10,8 +10,9 @@
 // them. A key the section lacks goes after the section's last entry; a
 // section the file lacks is added at its end. Names match whatever their
 // case, blanks around them left out; lines starting with ";" are comments.
-// Files in ANSI bytes only: the UTF-16LE shapes are spelled out where they
-// are tested.
+// A UTF-16LE file (FF FE first) is patched as its text and stays UTF-16LE;
+// here only with letters of code page 1252's Latin-1 part and some text
+// after the mark.
 
 #include <cstddef>
 #include <optional>
@@ -110,6 +111,13 @@ inline void Set(std::vector<Line>& lines, const ConfigEntry& entry)
 // byte as it was.
 inline std::string Patched(std::string_view original)
 {
+    if (ini_invariants::IsUtf16Le(original)) {
+        std::string text;
+        for (const char16_t unit : ini_invariants::Utf16Units(original)) {
+            text += static_cast<char>(unit);
+        }
+        return ini_invariants::Utf16(Patched(text));
+    }
     std::vector<config_change_detail::Line> lines = ini_invariants::Lines(std::string(original));
     for (const ConfigEntry& entry : OurEntries) {
         config_change_detail::Set(lines, entry);

@@ -176,13 +176,15 @@ inline std::vector<Scenario> All()
           {Action::Close, "", {{File(Config, Clean + "[Game]\r\nSaved=1\r\n")}}}}},
         {"an original without the entry: the game's changes stay, the entry goes",
          {{File(Config, H + "CacheSizeMegs=32\r\n")}},
-         {{Action::Run, "", {{File(Config, H + "CacheSizeMegs=32\r\n" + N), File(Backup, H + "CacheSizeMegs=32\r\n")}}},
-          {Action::Write, H + "CacheSizeMegs=64\r\n" + N, {{File(Config, H + "CacheSizeMegs=64\r\n" + N), File(Backup, H + "CacheSizeMegs=32\r\n")}}},
+         {{Action::Run, "", {{File(Config, testing::Patched(H + "CacheSizeMegs=32\r\n")), File(Backup, H + "CacheSizeMegs=32\r\n")}}},
+          {Action::Write, testing::Patched(H + "CacheSizeMegs=64\r\n"),
+           {{File(Config, testing::Patched(H + "CacheSizeMegs=64\r\n")), File(Backup, H + "CacheSizeMegs=32\r\n")}}},
           {Action::Close, "", {{File(Config, H + "CacheSizeMegs=64\r\n")}}}}},
         {"an original without the section: the section we added goes too",
          {{File(Config, "[URL]\r\nPort=7777\r\n")}},
-         {{Action::Run, "", {{File(Config, "[URL]\r\nPort=7777\r\n" + H + N), File(Backup, "[URL]\r\nPort=7777\r\n")}}},
-          {Action::Write, "[URL]\r\nPort=8888\r\n" + H + N, {{File(Config, "[URL]\r\nPort=8888\r\n" + H + N), File(Backup, "[URL]\r\nPort=7777\r\n")}}},
+         {{Action::Run, "", {{File(Config, testing::Patched("[URL]\r\nPort=7777\r\n")), File(Backup, "[URL]\r\nPort=7777\r\n")}}},
+          {Action::Write, testing::Patched("[URL]\r\nPort=8888\r\n"),
+           {{File(Config, testing::Patched("[URL]\r\nPort=8888\r\n")), File(Backup, "[URL]\r\nPort=7777\r\n")}}},
           {Action::Close, "", {{File(Config, "[URL]\r\nPort=8888\r\n")}}}}},
 
         // Another program holds a file at the close (a scanner, a sync
@@ -268,8 +270,7 @@ inline std::vector<Scenario> All()
         Shape("duplicate sections and keys",
               H + "bSmoothFrameRate=False\r\nbSmoothFrameRate=False\r\n" + H + "bSmoothFrameRate=False\r\n"),
         Shape("UTF-8 with a byte order mark: the first line is no header", "\xEF\xBB\xBF" + H + "X=1\r\n"),
-        Shape("UTF-16LE with a byte order mark", Utf16(H + "bSmoothFrameRate = False\r\nX=1\r\n"),
-              Utf16(H + "bSmoothFrameRate = True\r\nX=1\r\n")),
+        Shape("UTF-16LE with a byte order mark", Utf16(H + "bSmoothFrameRate = False\r\nX=1\r\n")),
         Shape("an empty file", ""),
     };
 }
