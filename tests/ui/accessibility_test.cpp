@@ -154,10 +154,11 @@ TEST_CASE("screen readers read each control's name, role, value and shortcut")
     // Every control a screen reader reads by a name of ours but the labels
     // and the About text: a label reads as the field it names, as static text.
     for (const ControlFact& row : Controls) {
-        if (row.name == nullptr || row.role == StaticText) continue;
+        const char* name = ReaderName(row);
+        if (name == nullptr || row.role == StaticText) continue;
         CAPTURE(row.control);
         const Accessible object(s.Control(row.id));
-        CHECK(object.Name() == row.name);
+        CHECK(object.Name() == name);
         CHECK(object.Role() == row.role);
         // A field reads its text, null in the table where the screen decides it.
         const std::string value = row.tabOrder == NoTab ? "" : row.text ? row.text : WindowText(s.Control(row.id));
@@ -165,7 +166,7 @@ TEST_CASE("screen readers read each control's name, role, value and shortcut")
         CHECK(object.Shortcut() == row.shortcut);
         if (row.namedBy != 0) {
             const Accessible label(s.Control(row.namedBy));
-            CHECK(label.Name() == row.name);
+            CHECK(label.Name() == name);
             CHECK(label.Role() == StaticText);
         }
     }
@@ -278,7 +279,7 @@ TEST_CASE("what has the focus is announced by the name of its field")
             FocusByClick(s.Control(row.id));
             const HWND focused = FocusedWindow(s.Main());
             const Accessible object(focused);
-            CHECK(object.Name() == row.name);
+            CHECK(object.Name() == ReaderName(row));
             CHECK(object.Role() == (row.role == ROLE_SYSTEM_COMBOBOX ? ROLE_SYSTEM_TEXT : row.role));
             CHECK(object.Value() == WindowText(focused));
         }

@@ -65,8 +65,10 @@ struct ControlFact {
     const char* text;  // its window text at the start; null: the screen decides, or no fixed text
     Place96 place;     // in its parent
     Sizing size;
-    // What a screen reader reads: its name (null: nothing of ours), role and
-    // shortcut. A field reads its text as its value, anything else nothing.
+    // What a screen reader reads: its name (null: a label's own caption, the
+    // caption of the label that names a field, else nothing of ours; see
+    // ReaderName), role and shortcut. A field reads its text as its value,
+    // anything else nothing.
     const char* name;
     LONG role;
     const char* shortcut;
@@ -87,9 +89,9 @@ inline constexpr ControlFact Controls[] = {
      Sizing::Fixed, "", ROLE_SYSTEM_PAGETABLIST, "", NoTab, 0},
     // "&Global"
     {"lbLevel", 200, "the level label", 0, Parent::Page, TARVELO_LABEL_CLASS, "Level", {48, 12, 25, 13},
-     Sizing::ByText, "Level", StaticText, "", NoTab, 0},
+     Sizing::ByText, nullptr, StaticText, "", NoTab, 0},
     {"ComboBox1", 201, "the level box", 0, Parent::Page, "ComboBox", "DM-HeatRay_bot", {104, 9, 145, 21},
-     Sizing::ByFont, "Level", ROLE_SYSTEM_COMBOBOX, "", 0, 200},
+     Sizing::ByFont, nullptr, ROLE_SYSTEM_COMBOBOX, "", 0, 200},
     {"SpeedButton1", 202, "Run", 0, Parent::Page, TARVELO_SPEEDBUTTON_CLASS, "&Run", {32, 54, 80, 37}, Sizing::Fixed,
      "Run", ROLE_SYSTEM_PUSHBUTTON, "Alt+R", NoTab, 0},
     // Alt+S is the Software page's.
@@ -99,25 +101,25 @@ inline constexpr ControlFact Controls[] = {
      Sizing::Fixed, "Exit", ROLE_SYSTEM_PUSHBUTTON, "Alt+E", NoTab, 0},
     // "&Software Settings"
     {"Label1", 210, "the bots label", 1, Parent::Page, TARVELO_LABEL_CLASS, "Bots", {48, 12, 21, 13}, Sizing::ByText,
-     "Bots", StaticText, "", NoTab, 0},
-    {"seBots", 211, "the bots field", 1, Parent::Page, "Edit", "12", {104, 9, 145, 22}, Sizing::Fixed, "Bots",
+     nullptr, StaticText, "", NoTab, 0},
+    {"seBots", 211, "the bots field", 1, Parent::Page, "Edit", "12", {104, 9, 145, 22}, Sizing::Fixed, nullptr,
      ROLE_SYSTEM_SPINBUTTON, "", 0, 210},
     {"Label2", 212, "the time label", 1, Parent::Page, TARVELO_LABEL_CLASS, "Time in sec", {48, 35, 52, 13},
-     Sizing::ByText, "Time in sec", StaticText, "", NoTab, 0},
-    {"seTime", 213, "the time field", 1, Parent::Page, "Edit", "60", {104, 32, 145, 22}, Sizing::Fixed, "Time in sec",
+     Sizing::ByText, nullptr, StaticText, "", NoTab, 0},
+    {"seTime", 213, "the time field", 1, Parent::Page, "Edit", "60", {104, 32, 145, 22}, Sizing::Fixed, nullptr,
      ROLE_SYSTEM_SPINBUTTON, "", 1, 212},
     // "&Hardware Settings"
     {"LbAufloesung", 220, "the resolution label", 2, Parent::Page, TARVELO_LABEL_CLASS, "Resolution",
-     {48, 12, 50, 13}, Sizing::ByText, "Resolution", StaticText, "", NoTab, 0},
+     {48, 12, 50, 13}, Sizing::ByText, nullptr, StaticText, "", NoTab, 0},
     {"ComboBox2", 221, "the resolution box", 2, Parent::Page, "ComboBox", nullptr, {104, 9, 145, 21}, Sizing::ByFont,
-     "Resolution", ROLE_SYSTEM_COMBOBOX, "", 0, 220},
+     nullptr, ROLE_SYSTEM_COMBOBOX, "", 0, 220},
     {"Label3", 222, "the sound label", 2, Parent::Page, TARVELO_LABEL_CLASS, "Sound", {48, 35, 30, 13},
-     Sizing::ByText, "Sound", StaticText, "", NoTab, 0},
-    {"cbSound", 223, "the sound check box", 2, Parent::Page, "Button", "", {106, 37, 97, 17}, Sizing::Fixed, "Sound",
+     Sizing::ByText, nullptr, StaticText, "", NoTab, 0},
+    {"cbSound", 223, "the sound check box", 2, Parent::Page, "Button", "", {106, 37, 97, 17}, Sizing::Fixed, nullptr,
      ROLE_SYSTEM_CHECKBUTTON, "", 1, 222},
     // "&About": empty until the page first shows.
     {"lbAbout", 230, "the About text", AboutPage, Parent::Page, TARVELO_LABEL_CLASS, "", {48, 12, 3, 13},
-     Sizing::ByText, "", StaticText, "", NoTab, 0},
+     Sizing::ByText, nullptr, StaticText, "", NoTab, 0},
 };
 
 // --- Read from the table -------------------------------------------------------
@@ -159,5 +161,14 @@ inline std::vector<ControlFact> TabStopsOnPage(int page)
 
 inline bool IsLabel(const ControlFact& c) { return std::strcmp(c.className, TARVELO_LABEL_CLASS) == 0; }
 inline bool IsCheckBox(const ControlFact& c) { return std::strcmp(c.className, "Button") == 0; }
+
+// The name a screen reader reads for a control: a label reads its caption,
+// a field the caption of the label that names it; null: nothing of ours.
+inline const char* ReaderName(const ControlFact& c)
+{
+    if (c.name != nullptr) return c.name;
+    if (c.namedBy != 0) return FactOf(c.namedBy).text;
+    return IsLabel(c) ? c.text : nullptr;
+}
 
 }  // namespace ui
