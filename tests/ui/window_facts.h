@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "win32/controls/class_names.h"
@@ -131,7 +132,7 @@ inline const ControlFact& FactOf(int id)
 }
 
 // What the tests' messages call a control; "no control" for 0.
-inline const char* WhatIs(int id)
+inline std::string WhatIs(int id)
 {
     if (id == 0) return "no control";
     for (const ControlFact& c : Controls) {
