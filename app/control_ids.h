@@ -11,10 +11,7 @@ enum ControlId {
     IdPanel1 = 100,
     IdImage1 = 101,
     IdTabbedNotebook1 = 102,
-    IdPage0 = 110,  // "&Global"; pages 1 to 3 follow
-    IdPage1 = 111,
-    IdPage2 = 112,
-    IdPage3 = 113,
+    IdPage0 = 110,  // each page's id is IdPage0 plus its index
     IdLbLevel = 200,
     IdComboBox1 = 201,
     IdSpeedButton1 = 202,  // &Run

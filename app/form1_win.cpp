@@ -15,6 +15,7 @@
 #include "app/screen_reader_win.h"
 #include "core/application.h"
 #include "core/errors.h"
+#include "core/scope_exit.h"
 #include "info/about.h"
 #include "info/results_folder.h"
 #include "resources/resource.h"
@@ -30,7 +31,6 @@ bool ExitRequested = false;
 namespace {
 
 constexpr UINT_PTR TShowTimerId = 1;
-constexpr UINT WmRestoreLostFocus = WM_APP + 1;  // posted when the program comes back to the foreground
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;  // no window menu
 constexpr DWORD FormExStyle = WS_EX_LAYERED | WS_EX_CONTROLPARENT;
 constexpr const char* WindowNotCreated = "The main window could not be created";
@@ -39,23 +39,32 @@ constexpr const char* WindowNotCreated = "The main window could not be created";
 constexpr int RestoreAttempts = 10;
 constexpr DWORD RestoreRetryPauseMs = 200;
 
-RECT Scaled(const LayoutRect& r, UINT dpi)
-{
-    const int left = win32::Scale(r.left, dpi);
-    const int top = win32::Scale(r.top, dpi);
-    return {left, top, left + win32::Scale(r.width, dpi), top + win32::Scale(r.height, dpi)};
-}
+// The description's 96-DPI figures at a scale, each figure scaled on its own.
+class AtDpi {
+public:
+    explicit AtDpi(UINT dpi) : dpi_(dpi) {}
+    int operator()(int px) const { return win32::Scale(px, dpi_); }
+    LayoutRect operator()(const LayoutRect& r) const
+    {
+        return {(*this)(r.left), (*this)(r.top), (*this)(r.width), (*this)(r.height)};
+    }
+    RECT Rect(const LayoutRect& r) const { return RectOf((*this)(r)); }
+    static RECT RectOf(const LayoutRect& r) { return {r.left, r.top, r.left + r.width, r.top + r.height}; }
+
+private:
+    UINT dpi_;
+};
 
 // Where the page controls stand at this scale with this font: the
 // description's places, scaled, each label as large as its caption is in
 // the font, and room made where a caption is wider than the places allow.
 PagePlaces PlacesAt(UINT dpi, HFONT font)
 {
-    const auto S = [dpi](int px) { return win32::Scale(px, dpi); };
+    const AtDpi S(dpi);
     std::array<LayoutRect, PageControlCount> scaled{};
     for (std::size_t row = 0; row < PageControlCount; ++row) {
         const ControlDescription& control = PageControls[row];
-        scaled[row] = {S(control.place.left), S(control.place.top), S(control.place.width), S(control.place.height)};
+        scaled[row] = S(control.place);
         if (control.kind == ControlKind::Label) {
             const SIZE caption = win32::Label::CaptionSize(font, control.caption);
             scaled[row].width = caption.cx;
@@ -65,8 +74,7 @@ PagePlaces PlacesAt(UINT dpi, HFONT font)
     MakeRoomForCaptions(PageControls, scaled, S(CaptionGap(PageControls)), S(layout::Page.width));
     PagePlaces places{};
     for (std::size_t row = 0; row < PageControlCount; ++row) {
-        const LayoutRect& r = scaled[row];
-        places[row] = {r.left, r.top, r.left + r.width, r.top + r.height};
+        places[row] = AtDpi::RectOf(scaled[row]);
     }
     return places;
 }
@@ -135,15 +143,16 @@ bool TForm1::CreateControls()
 {
     const HWND form = hwnd();
     const HFONT font = ScaledFont();
-    const auto at = [this, font](HWND parent, int id, const LayoutRect& r) {
-        return win32::ControlPlace{parent, id, Scaled(r, dpi_), font};
+    const AtDpi S(dpi_);
+    const auto at = [&](HWND parent, int id, const LayoutRect& r) {
+        return win32::ControlPlace{parent, id, S.Rect(r), font};
     };
     Panel1.Create(at(form, IdPanel1, layout::Panel1));
     Image1.Create(at(Panel1.hwnd(), IdImage1, layout::Image1));
 
     TabbedNotebook1.Create(at(form, IdTabbedNotebook1, layout::TabbedNotebook1), IdPage0, PageCaptions,
-                           Scaled(layout::Page, dpi_));
-    ActiveControl = TabbedNotebook1.hwnd();
+                           S.Rect(layout::Page));
+    ActiveControl.Attach(form, TabbedNotebook1.hwnd());
     bool made = Panel1.hwnd() && Image1.hwnd() && TabbedNotebook1.hwnd();
     for (int page = 0; page < PageCount; ++page) {
         made = made && TabbedNotebook1.Page(page);
@@ -154,9 +163,9 @@ bool TForm1::CreateControls()
 HFONT TForm1::ScaledFont()
 {
     if (!font_ || fontDpi_ != dpi_) {
-        font_.reset(CreateFontA(win32::Scale(layout::FontHeight, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+        font_.reset(CreateFontW(AtDpi(dpi_)(layout::FontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
                                 FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma"));
+                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
         fontDpi_ = dpi_;
     }
     return font_.get();
@@ -169,10 +178,10 @@ void TForm1::Layout(UINT dpi)
     // how wide the captions are in it.
     const bool newFont = fontDpi_ != dpi_;
     const HFONT font = ScaledFont();
-    const auto at = [dpi](const LayoutRect& r) { return Scaled(r, dpi); };
-    win32::SetBounds(Panel1.hwnd(), at(layout::Panel1));
-    win32::SetBounds(Image1.hwnd(), at(layout::Image1));
-    TabbedNotebook1.Place(at(layout::TabbedNotebook1), at(layout::Page));
+    const AtDpi S(dpi);
+    win32::SetBounds(Panel1.hwnd(), S.Rect(layout::Panel1));
+    win32::SetBounds(Image1.hwnd(), S.Rect(layout::Image1));
+    TabbedNotebook1.Place(S.Rect(layout::TabbedNotebook1), S.Rect(layout::Page));
     controls_.Place(PlacesAt(dpi, font), dpi);
     FitToScale();
     // The font last: labels size themselves to it, and the combo boxes take
@@ -188,7 +197,7 @@ void TForm1::Layout(UINT dpi)
 // bevels, the banner, the tab row.
 void TForm1::FitToScale()
 {
-    const auto S = [this](int px) { return win32::Scale(px, dpi_); };
+    const AtDpi S(dpi_);
     Panel1.SetBevelWidth(S(layout::PanelBevel));
     // The panel's bottom bevel runs through the picture control's lower edge.
     Image1.SetBevelRow(S(layout::Panel1.height) - S(layout::PanelBevel) - S(layout::Image1.top),
@@ -201,7 +210,7 @@ void TForm1::FitToScale()
     Image1.SetBitmap(win32::LoadPictureResource({IDR_BANNER, IDR_BANNER_LARGE}, banner.cx, banner.cy),
                      banner);
 
-    // Small padding, so that the four tabs stand in one row.
+    // Small padding, so that every tab stands in one row.
     TabbedNotebook1.SetTabMetrics(SIZE{S(2), S(3)}, S(10));
 }
 
@@ -210,8 +219,8 @@ void TForm1::Show()
     Guarded([&] { FormShow(); });
 
     // Centred on the primary display, never above or left of it.
-    const SIZE size = win32::WindowSizeForClient(win32::Scale(layout::ClientWidth, dpi_),
-                                                 win32::Scale(layout::ClientHeight, dpi_), FormStyle,
+    const AtDpi S(dpi_);
+    const SIZE size = win32::WindowSizeForClient(S(layout::ClientWidth), S(layout::ClientHeight), FormStyle,
                                                  FormExStyle, dpi_);
     const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - static_cast<int>(size.cx)) / 2);
     const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - static_cast<int>(size.cy)) / 2);
@@ -251,49 +260,28 @@ void TForm1::SelectPage(int index)
     }
 }
 
-void TForm1::RememberFocus()
-{
-    const HWND focus = GetFocus();
-    if (focus && IsChild(hwnd(), focus)) {
-        ActiveControl = focus;
-    }
-}
-
-void TForm1::RestoreLostFocus()
-{
-    if (GetFocus() == nullptr && GetActiveWindow() == hwnd()) {
-        RestoreFocus();
-    }
-}
-
-void TForm1::RestoreFocus()
-{
-    HWND control = ActiveControl;
-    if (!control || !IsChild(hwnd(), control) || !IsWindowVisible(control) || !IsWindowEnabled(control)) {
-        control = TabbedNotebook1.hwnd();
-    }
-    SetFocus(control);
-}
-
 bool TForm1::PreTranslateMessage(const MSG& msg)
 {
     if (msg.message != WM_SYSCHAR || !(msg.hwnd == hwnd() || IsChild(hwnd(), msg.hwnd))) {
         return false;
     }
-    const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(msg.wParam)));
-    // The notebook's page letters come before those of the controls on its pages.
-    if (const int page = TabbedNotebook1.PageOfAltLetter(key); page >= 0) {
-        SelectPage(page);
-        return true;
-    }
-    // A button's letter works while its page is shown.
-    if (win32::SpeedButton* button = controls_.SpeedButtonOfAltLetter(pageIndex_, key)) {
-        button->Click();
-        return true;
+    // Our letters are all ASCII; the message carries a UTF-16 unit.
+    if (msg.wParam < 0x80) {
+        const char key = static_cast<char>(std::tolower(static_cast<int>(msg.wParam)));
+        // The notebook's page letters come before those of the controls on its pages.
+        if (const int page = TabbedNotebook1.PageOfAltLetter(key); page >= 0) {
+            SelectPage(page);
+            return true;
+        }
+        // A button's letter works while its page is shown.
+        if (win32::SpeedButton* button = controls_.SpeedButtonOfAltLetter(pageIndex_, key)) {
+            button->Click();
+            return true;
+        }
     }
     // No letter of ours: the system's default (a beep), not the dialog's
     // mnemonic search, which would find the buttons of hidden pages.
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
     return true;
 }
 
@@ -305,6 +293,9 @@ BenchmarkSettings TForm1::ReadSettings() const
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (const auto done = ActiveControl.HandleMessage(message, wParam, lParam)) {
+        return *done;
+    }
     switch (message) {
     case WM_TIMER:
         if (wParam == TShow.Id()) {
@@ -318,11 +309,6 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NOTIFY:
         return NotebookNotified(*reinterpret_cast<const NMHDR*>(lParam));
-    case WM_ACTIVATE:
-    case WM_SETFOCUS:
-    case WM_ACTIVATEAPP:
-    case WmRestoreLostFocus:
-        return ActivationChanged(message, wParam, lParam);
     case WM_DPICHANGED:
         DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
@@ -370,38 +356,6 @@ LRESULT TForm1::NotebookNotified(const NMHDR& header)
         ShowPage(TabbedNotebook1.SelectedTab());
         return 0;
     default:
-        return 0;
-    }
-}
-
-LRESULT TForm1::ActivationChanged(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_ACTIVATE:
-        // As in a dialog, the control that had the focus gets it back when the
-        // window is active again: after a box, the file dialog, another program.
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            RememberFocus();
-        } else {
-            RestoreFocus();
-        }
-        return 0;
-    case WM_SETFOCUS:
-        // The window itself takes no keys.
-        RestoreFocus();
-        return 0;
-    case WM_ACTIVATEAPP:
-        // Another program gave the foreground back while this window stayed
-        // the active one of its thread: no WM_ACTIVATE then, and the focus
-        // may have gone. Looked at again once the activation has settled:
-        // Wine may send this before the window is active again.
-        if (wParam) {
-            RestoreLostFocus();
-            PostMessageA(hwnd(), WmRestoreLostFocus, 0, 0);
-        }
-        return Default(message, wParam, lParam);
-    default:  // WmRestoreLostFocus
-        RestoreLostFocus();
         return 0;
     }
 }
@@ -471,11 +425,8 @@ void TForm1::SpeedButton1Click()
         return;
     }
     runInProgress_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{runInProgress_};
-    RunBenchmark(platform_, OpenDialog1.FileName, [this] { return ReadSettings(); });
+    const ScopeExit done([this] { runInProgress_ = false; });
+    RunBenchmark(platform_, OpenDialog1, [this] { return ReadSettings(); });
 }
 
 void TForm1::TShowTimer()

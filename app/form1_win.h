@@ -11,6 +11,7 @@
 #include "win32/controls/notebook.h"
 #include "win32/controls/panel.h"
 #include "win32/controls/picture.h"
+#include "win32/kept_focus.h"
 #include "win32/layered_opacity.h"
 #include "win32/timer.h"
 #include "win32/unique.h"
@@ -53,15 +54,10 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    struct OpenDialogState {
-        std::string FileName;  // kept for the program's life
-    };
-
     // What HandleMessage passes on: a button's click to its handler, the
-    // notebook's page change, the focus across activations, a new scale.
+    // notebook's page change, a new scale.
     void ButtonClicked(int id);
     LRESULT NotebookNotified(const NMHDR& header);
-    LRESULT ActivationChanged(UINT message, WPARAM wParam, LPARAM lParam);
     void DpiChanged(UINT dpi, const RECT& suggested);
 
     bool CreateControls();
@@ -75,9 +71,6 @@ private:
     // change is refused or fails.
     bool AllowPageChange(int index);
     void SelectPage(int index);  // Alt letter
-    void RememberFocus();        // the window is deactivated
-    void RestoreFocus();         // ... and active again
-    void RestoreLostFocus();     // the window is active and no control has the focus
     BenchmarkSettings ReadSettings() const;
     // Runs a handler; an error that escapes it goes to the default error report.
     template <typename Handler>
@@ -88,8 +81,10 @@ private:
     win32::Timer TShow;               // the fade timer
     win32::Picture Image1;            // the banner
     win32::Panel Panel1;              // the banner's frame
-    OpenDialogState OpenDialog1;      // locates the game
-    win32::Notebook TabbedNotebook1;  // four pages
+    // The file name OpenDialog1 keeps: a dialog cancelled later still runs
+    // the game chosen before.
+    std::string OpenDialog1;
+    win32::Notebook TabbedNotebook1;
     // The controls on the pages, as the description lists them; the handlers
     // reach those they use by name.
     PageControlSet controls_;
@@ -102,7 +97,7 @@ private:
 
     // The control that has the focus, or had it when the window was last
     // deactivated; the tab row when the window opens.
-    HWND ActiveControl = nullptr;
+    win32::KeptFocus ActiveControl;
 
     win32::UniqueFont font_;
     UINT fontDpi_ = 0;  // the scale font_ was made for

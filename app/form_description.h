@@ -127,14 +127,14 @@ constexpr std::size_t RowOf(int id)
 
 // The window's Tab order is the order its controls are made in: each page's
 // tab stops stand in the table in their Tab order, 0, 1, 2 ..., and only the
-// kinds that take the focus are tab stops.
-constexpr bool TabOrderFollowsTable()
+// kinds that take the focus (the classes of app/page_controls_win.h say
+// which) are tab stops.
+constexpr bool TabOrderFollowsTable(bool (*takesFocus)(ControlKind))
 {
     for (int page = 0; page < PageCount; ++page) {
         int next = 0;
         for (const ControlDescription& control : PageControls) {
-            const bool focusable = control.kind == ControlKind::ComboBox || control.kind == ControlKind::SpinEdit ||
-                                   control.kind == ControlKind::CheckBox;
+            const bool focusable = takesFocus(control.kind);
             if (control.page != page) {
                 continue;
             }
@@ -145,7 +145,6 @@ constexpr bool TabOrderFollowsTable()
     }
     return true;
 }
-static_assert(TabOrderFollowsTable(), "each page's tab stops must stand in the table in their Tab order");
 
 // Every control that a label names is named by a label on its own page that
 // comes before it.

@@ -92,15 +92,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         } else {
             Form1.Show();
             MSG msg;
-            while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
                 if (Form1.PreTranslateMessage(msg)) {
                     continue;
                 }
-                if (Form1.hwnd() && IsDialogMessageA(Form1.hwnd(), &msg)) {
+                if (Form1.hwnd() && IsDialogMessageW(Form1.hwnd(), &msg)) {
                     continue;
                 }
                 TranslateMessage(&msg);
-                DispatchMessageA(&msg);
+                DispatchMessageW(&msg);
             }
             if (Form1.RestoreAfterGame()) {
                 // No window is left while the game runs on.

@@ -15,19 +15,19 @@ HWND WindowOf(const PageControl& control)
     return std::visit([](const auto& each) { return each.hwnd(); }, control);
 }
 
+// Makes control an object of the class of this kind, no window yet.
+template <std::size_t... Index>
+void EmplaceKind(PageControl& control, ControlKind kind, std::index_sequence<Index...>)
+{
+    ((static_cast<std::size_t>(kind) == Index ? (control.emplace<Index>(), 0) : 0), ...);
+}
+
 }  // namespace
 
 PageControlSet::PageControlSet()
 {
     for (std::size_t row = 0; row < PageControlCount; ++row) {
-        PageControl& control = controls_[row];
-        switch (PageControls[row].kind) {
-        case ControlKind::Label: control.emplace<win32::Label>(); break;
-        case ControlKind::ComboBox: control.emplace<win32::ComboBox>(); break;
-        case ControlKind::SpeedButton: control.emplace<win32::SpeedButton>(); break;
-        case ControlKind::SpinEdit: control.emplace<win32::SpinEdit>(); break;
-        case ControlKind::CheckBox: control.emplace<win32::CheckBox>(); break;
-        }
+        EmplaceKind(controls_[row], PageControls[row].kind, std::make_index_sequence<std::variant_size_v<PageControl>>{});
     }
 }
 
@@ -55,18 +55,7 @@ bool PageControlSet::Create(const win32::Notebook& notebook, const PagePlaces& p
 void PageControlSet::Place(const PagePlaces& places, UINT dpi)
 {
     for (std::size_t row = 0; row < PageControlCount; ++row) {
-        const RECT& r = places[row];
-        std::visit(Overloaded{
-                       // A label keeps the size its caption takes.
-                       [&](win32::Label& c) {
-                           SetWindowPos(c.hwnd(), nullptr, r.left, r.top, 0, 0,
-                                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-                       },
-                       [&](win32::ComboBox& c) { c.Place(r, dpi); },
-                       [&](win32::SpinEdit& c) { c.Layout(r, dpi); },
-                       [&](auto& c) { win32::SetBounds(c.hwnd(), r); },
-                   },
-                   controls_[row]);
+        std::visit([&](auto& control) { control.Place(places[row], dpi); }, controls_[row]);
     }
 }
 
@@ -78,8 +67,6 @@ void PageControlSet::FitToFont(UINT dpi)
         }
     }
 }
-
-HWND PageControlSet::Window(std::size_t row) const { return WindowOf(controls_[row]); }
 
 win32::SpeedButton* PageControlSet::SpeedButtonOfAltLetter(int page, char letter)
 {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "app/form_description.h"
@@ -19,10 +20,40 @@
 #include "win32/controls/speed_button.h"
 #include "win32/controls/spin_edit.h"
 
-// What each kind of control is, in the order of ControlKind.
+// What each kind of control is, in the order of ControlKind. Each class says
+// itself what a screen reader reads it as, whether Tab stops at it and how
+// it is placed again (win32/controls/control.h); how each is made from its
+// row is in PageControlSet::Create.
 using PageControl = std::variant<win32::Label, win32::ComboBox, win32::SpeedButton, win32::SpinEdit, win32::CheckBox>;
 template <ControlKind Kind>
 using ControlOf = std::variant_alternative_t<static_cast<std::size_t>(Kind), PageControl>;
+
+namespace page_controls_detail {
+template <std::size_t... Index>
+constexpr LONG RoleOf(ControlKind kind, std::index_sequence<Index...>)
+{
+    LONG role = 0;
+    ((static_cast<std::size_t>(kind) == Index ? role = std::variant_alternative_t<Index, PageControl>::Role : 0), ...);
+    return role;
+}
+template <std::size_t... Index>
+constexpr bool IsTabStop(ControlKind kind, std::index_sequence<Index...>)
+{
+    return ((static_cast<std::size_t>(kind) == Index && std::variant_alternative_t<Index, PageControl>::TabStop) || ...);
+}
+}  // namespace page_controls_detail
+
+// What a screen reader reads a control of this kind as.
+constexpr LONG RoleOf(ControlKind kind)
+{
+    return page_controls_detail::RoleOf(kind, std::make_index_sequence<std::variant_size_v<PageControl>>{});
+}
+// Whether the Tab key stops at a control of this kind.
+constexpr bool IsTabStop(ControlKind kind)
+{
+    return page_controls_detail::IsTabStop(kind, std::make_index_sequence<std::variant_size_v<PageControl>>{});
+}
+static_assert(TabOrderFollowsTable(IsTabStop), "each page's tab stops must stand in the table in their Tab order");
 static_assert(std::is_same_v<ControlOf<ControlKind::Label>, win32::Label> &&
               std::is_same_v<ControlOf<ControlKind::ComboBox>, win32::ComboBox> &&
               std::is_same_v<ControlOf<ControlKind::SpeedButton>, win32::SpeedButton> &&
@@ -53,7 +84,6 @@ public:
     void Place(const PagePlaces& places, UINT dpi);
     // After a new font: what takes its height from the font is fitted again.
     void FitToFont(UINT dpi);
-    HWND Window(std::size_t row) const;
     // The flat button on page whose Alt letter (lower case) this is; null when none.
     win32::SpeedButton* SpeedButtonOfAltLetter(int page, char letter);
 

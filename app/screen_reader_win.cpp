@@ -7,24 +7,12 @@
 
 #include "app/control_ids.h"
 #include "app/form_description.h"
+#include "app/page_controls_win.h"
 #include "core/mnemonic.h"
 #include "win32/accessible.h"
 #include "win32/error_report.h"
 
 namespace {
-
-// Spin edits read as spin buttons, labels (the About text too) as static text.
-LONG RoleOf(ControlKind kind)
-{
-    switch (kind) {
-    case ControlKind::Label: return ROLE_SYSTEM_STATICTEXT;
-    case ControlKind::ComboBox: return ROLE_SYSTEM_COMBOBOX;
-    case ControlKind::SpeedButton: return ROLE_SYSTEM_PUSHBUTTON;
-    case ControlKind::SpinEdit: return ROLE_SYSTEM_SPINBUTTON;
-    case ControlKind::CheckBox: return ROLE_SYSTEM_CHECKBUTTON;
-    }
-    return ROLE_SYSTEM_CLIENT;
-}
 
 // The form's controls by id, gathered in one walk of the window tree: a walk
 // costs a trip to the window system per window that has children, and every

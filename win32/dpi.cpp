@@ -9,7 +9,7 @@ namespace {
 template <typename F>
 F User32Function(const char* name)
 {
-    return GetProc<F>(GetModuleHandleA("user32.dll"), name);
+    return GetProc<F>(GetModuleHandleW(L"user32.dll"), name);
 }
 
 }  // namespace

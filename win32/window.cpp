@@ -1,5 +1,6 @@
 #include "win32/window.h"
 
+#include "core/scope_exit.h"
 #include "win32/error_report.h"
 #include "win32/text.h"
 
@@ -57,17 +58,12 @@ LRESULT Window::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     // After WM_NCDESTROY the object forgets its window, also when the handler throws.
-    struct ForgetWindow {
-        Window* self;
-        HWND hwnd;
-        ~ForgetWindow()
-        {
-            if (self) {
-                SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-                self->hwnd_ = nullptr;
-            }
+    const ScopeExit forget([self, hwnd, last = message == WM_NCDESTROY] {
+        if (last) {
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            self->hwnd_ = nullptr;
         }
-    } forget{message == WM_NCDESTROY ? self : nullptr, hwnd};
+    });
     return self->HandleMessage(message, wParam, lParam);
 }
 

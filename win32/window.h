@@ -25,7 +25,7 @@ protected:
                 HWND parent, int id);
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The window's close operation, as the system's close command runs it.
-    void Close() { SendMessageA(hwnd_, WM_CLOSE, 0, 0); }
+    void Close() { SendMessageW(hwnd_, WM_CLOSE, 0, 0); }
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam)
     {
         return DefWindowProcW(hwnd_, message, wParam, lParam);

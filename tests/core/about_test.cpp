@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "core/errors.h"
 #include "fake_platform.h"
@@ -104,21 +105,30 @@ TEST_CASE("the About text is built in three stages after one memory reading")
     CHECK(Count(label.text, "\r\n") == 1);  // only inside the adjacent pairs
     CHECK(label.text.back() != '\r');
 
-    const std::vector<std::string> calls = {
-        "GetMemoryStatus",
-        "GetModulePath",
-        "GetFileVersion C:\\Tools\\Tarvelo.exe",
-        "SetText",
-        "GetText",
-        "GetWindowsPlatformId",
-        std::string("Registry ") + NtKey + "|ProductName",
-        std::string("Registry ") + NtKey + "|CurrentVersion",
-        std::string("Registry ") + NtKey + "|CurrentMajorVersionNumber",
-        "SetText",
-        "GetText",
-        "SetText",
-    };
-    CHECK(platform.calls == calls);
+    // The registry is read for the Windows line, between the first stage and
+    // the second; which value comes first is no concern of the page.
+    std::vector<std::string> calls;
+    std::size_t registryReads = 0;
+    for (const std::string& call : platform.calls) {
+        if (call.rfind("Registry ", 0) == 0) {
+            CHECK((!calls.empty() && calls.back() == "GetWindowsPlatformId"));
+            ++registryReads;
+        } else {
+            calls.push_back(call);
+        }
+    }
+    CHECK(registryReads > 0);
+    CHECK(calls == std::vector<std::string>{
+                       "GetMemoryStatus",
+                       "GetModulePath",
+                       "GetFileVersion C:\\Tools\\Tarvelo.exe",
+                       "SetText",
+                       "GetText",
+                       "GetWindowsPlatformId",
+                       "SetText",
+                       "GetText",
+                       "SetText",
+                   });
 }
 
 TEST_CASE("every visit rebuilds the About text from the start")
@@ -147,14 +157,18 @@ TEST_CASE("a registry error in stage 2 leaves the first four lines and escapes")
     UpdateAboutText(platform, label);  // a full text from an earlier visit
     platform.registry[std::string(NtKey) + "|ProductName"] = Value("\x0a\0\0\0", RegDword);
     label.texts.clear();
-    platform.calls.clear();
 
     CHECK_THROWS_WITH_AS(UpdateAboutText(platform, label), "Invalid data type for 'ProductName'",
                          ERegistryException);
 
     CHECK(label.texts == std::vector<std::string>{Lines1To4});
     CHECK(label.text == Lines1To4);
-    CHECK(platform.CallsStartingWith("Registry").size() == 1);
+
+    // With the version unreadable too, the name's error is still the one told.
+    platform.registry[std::string(NtKey) + "|CurrentVersion"] = {true, RegSz, 8, false, ""};
+    CHECK_THROWS_WITH_AS(UpdateAboutText(platform, label), "Invalid data type for 'ProductName'",
+                         ERegistryException);
+    CHECK(label.text == Lines1To4);
 }
 
 TEST_CASE("the memory line: in use is total minus available, never below 0")
@@ -221,19 +235,21 @@ TEST_CASE("the file version text")
 
 TEST_CASE("the Windows text for each platform id")
 {
+    // Each platform reads its own key only: the other key holds a value that
+    // would fail the line if it were read.
+    const RegistryValueRaw unreadable{true, RegSz, 8, false, ""};
     struct Case {
         std::uint32_t platformId;
+        bool nineXKeyUnreadable;
+        bool ntKeyUnreadable;
         const char* expected;
-        std::vector<std::string> registryReads;
     };
-    const std::string nt = std::string("Registry ") + NtKey + "|";
-    const std::string nineX = std::string("Registry ") + NineXKey + "|";
     const Case cases[] = {
-        {0, "Windows 3.1 (version )", {}},
-        {1, "Windows 98 (version 4.10.2222)", {nineX + "ProductName", nineX + "VersionNumber"}},
-        {2, "Windows 10 Pro (version 6.3)", {nt + "ProductName", nt + "CurrentVersion", nt + "CurrentMajorVersionNumber"}},
-        {3, " (version )", {}},
-        {0xFFFFFFFF, " (version )", {}},
+        {0, true, true, "Windows 3.1 (version )"},
+        {1, false, true, "Windows 98 (version 4.10.2222)"},
+        {2, true, false, "Windows 10 Pro (version 6.3)"},
+        {3, true, true, " (version )"},
+        {0xFFFFFFFF, true, true, " (version )"},
     };
     for (const auto& c : cases) {
         CAPTURE(c.platformId);
@@ -241,8 +257,15 @@ TEST_CASE("the Windows text for each platform id")
         platform.platformId = c.platformId;
         platform.registry[std::string(NineXKey) + "|ProductName"] = Value("Windows 98");
         platform.registry[std::string(NineXKey) + "|VersionNumber"] = Value("4.10.2222");
+        for (const auto& [key, spoil] : {std::pair{NineXKey, c.nineXKeyUnreadable}, std::pair{NtKey, c.ntKeyUnreadable}}) {
+            if (spoil) {
+                for (const char* name : {"ProductName", "CurrentVersion", "VersionNumber", "CurrentMajorVersionNumber",
+                                         "CurrentMinorVersionNumber", "CurrentBuildNumber"}) {
+                    platform.registry[std::string(key) + "|" + name] = unreadable;
+                }
+            }
+        }
         CHECK(GetWindowsVersionText(platform) == c.expected);
-        CHECK(platform.CallsStartingWith("Registry") == c.registryReads);
     }
 }
 
@@ -331,7 +354,7 @@ TEST_CASE("Windows 10 and 11 named by their version numbers, older Windows as be
     }
 }
 
-TEST_CASE("on Windows 11 the name and CurrentVersion are still read first, and still fail as before")
+TEST_CASE("on Windows 11 a name or CurrentVersion that cannot be read still fails as before")
 {
     const auto windows11 = [] {
         FakePlatform platform = Windows10();
@@ -342,10 +365,6 @@ TEST_CASE("on Windows 11 the name and CurrentVersion are still read first, and s
     };
     FakePlatform platform = windows11();
     CHECK(GetWindowsVersionText(platform) == "Windows 11 Pro (version 10.0.22631)");
-    const std::string nt = std::string("Registry ") + NtKey + "|";
-    CHECK(platform.CallsStartingWith("Registry") ==
-          std::vector<std::string>{nt + "ProductName", nt + "CurrentVersion", nt + "CurrentMajorVersionNumber",
-                                   nt + "CurrentMinorVersionNumber", nt + "CurrentBuildNumber"});
 
     platform = windows11();
     platform.registry[std::string(NtKey) + "|ProductName"] = Dword(10);

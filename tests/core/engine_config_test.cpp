@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "run/engine_config.h"
 #include "tests/core/fake_platform.h"
+#include "tests/support/engine_config_change.h"
 #include "tests/support/engine_config_scenarios.h"
 #include "tests/support/run_error.h"
 
@@ -20,7 +21,7 @@ const std::string Backup = Folder + "UTEngine.ini.bak";
 const std::string Temp = Folder + "UTEngine.ini.tarvelo-tmp";
 
 const std::string Clean = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\n\r\n[Core.System]\r\nPaths=..\\Engine\r\n";
-const std::string Patched = "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\n\r\n[Core.System]\r\nPaths=..\\Engine\r\n";
+const std::string Patched = testing::Patched(Clean);
 
 // A configuration that exists but cannot be read (locked by another program).
 class UnreadableFake : public FakePlatform {
@@ -146,16 +147,16 @@ TEST_CASE("a second Run keeps the first backup; the close keeps what was written
     FakePlatform fake;
     fake.files[Config] = Clean;
     BackupAndPatchEngineConfig(fake);
-    fake.files[Config] = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\nWritten=ByTheGame\r\n";
+    const std::string written = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\nWritten=ByTheGame\r\n";
+    fake.files[Config] = written;
 
     BackupAndPatchEngineConfig(fake);
     CHECK(fake.CallsStartingWith("CopyFile").size() == 1);
     CHECK(fake.files[Backup] == Clean);
-    CHECK(fake.files[Config] == "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\nWritten=ByTheGame\r\n");
+    CHECK(fake.files[Config] == testing::Patched(written));
 
     RestoreEngineConfig(fake);
-    CHECK(fake.files == std::map<std::string, std::string>{
-                            {Config, "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\nWritten=ByTheGame\r\n"}});
+    CHECK(fake.files == std::map<std::string, std::string>{{Config, written}});
 }
 
 TEST_CASE("a backup left by a killed session is kept by the Run; the close keeps the user's later changes")

@@ -9,6 +9,7 @@
 #include "core/game.h"
 #include "run/engine_config.h"
 #include "run/run_flow.h"
+#include "tests/support/engine_config_change.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ const std::string ConfigFolder =
 const std::string ConfigPath = ConfigFolder + "UTEngine.ini";
 const std::string BackupPath = ConfigFolder + "UTEngine.ini.bak";
 const std::string OriginalConfig = "[Engine.GameEngine]\r\nbSmoothFrameRate=FALSE\r\nMaxSmoothedFrameRate=62\r\n";
-const std::string PatchedConfig = "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\nMaxSmoothedFrameRate=62\r\n";
+const std::string PatchedConfig = testing::Patched(OriginalConfig);
 
 const std::string DefaultParameters =
     "DM-HeatRay?numplay=12?timelimit=5?automatedperftesting=1 -seconds=60 -ResX=1024 -ResY=768"

@@ -15,6 +15,7 @@
 
 #include "core/platform.h"
 #include "run/engine_config.h"
+#include "tests/support/engine_config_change.h"
 #include "tests/support/ini_entry_invariants.h"
 #include "tests/support/run_error.h"
 
@@ -116,15 +117,18 @@ inline const std::string H = "[Engine.GameEngine]\r\n";
 inline const std::string N = "bSmoothFrameRate=True\r\n";
 inline const std::string Clean =
     "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\nCacheSizeMegs=32\r\n\r\n[Core.System]\r\nPaths=..\\Engine\r\n";
-inline const std::string Patched =
-    "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\nCacheSizeMegs=32\r\n\r\n[Core.System]\r\nPaths=..\\Engine\r\n";
+inline const std::string Patched = testing::Patched(Clean);
 inline const std::string Older = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\nFromBefore=1\r\n";
 inline const std::string Partial = "[Engine.GameEngine]\r\nbSmoo";
 inline const std::string WriteError = "EIniFileException: Unable to write to <config>";
 inline const std::string BackupError = "Error: Unable to back up <config>";
 
-inline Scenario Shape(const char* name, const std::string& before, const std::string& after)
+// A Run patches before as testing::Patched has it, unless after is given.
+inline Scenario Shape(const char* name, const std::string& before, std::string after = {})
 {
+    if (after.empty()) {
+        after = testing::Patched(before);
+    }
     return {name,
             {{File(Config, before)}},
             {{Action::Run, "", {{File(Config, after), File(Backup, before)}}},
@@ -172,13 +176,15 @@ inline std::vector<Scenario> All()
           {Action::Close, "", {{File(Config, Clean + "[Game]\r\nSaved=1\r\n")}}}}},
         {"an original without the entry: the game's changes stay, the entry goes",
          {{File(Config, H + "CacheSizeMegs=32\r\n")}},
-         {{Action::Run, "", {{File(Config, H + "CacheSizeMegs=32\r\n" + N), File(Backup, H + "CacheSizeMegs=32\r\n")}}},
-          {Action::Write, H + "CacheSizeMegs=64\r\n" + N, {{File(Config, H + "CacheSizeMegs=64\r\n" + N), File(Backup, H + "CacheSizeMegs=32\r\n")}}},
+         {{Action::Run, "", {{File(Config, testing::Patched(H + "CacheSizeMegs=32\r\n")), File(Backup, H + "CacheSizeMegs=32\r\n")}}},
+          {Action::Write, testing::Patched(H + "CacheSizeMegs=64\r\n"),
+           {{File(Config, testing::Patched(H + "CacheSizeMegs=64\r\n")), File(Backup, H + "CacheSizeMegs=32\r\n")}}},
           {Action::Close, "", {{File(Config, H + "CacheSizeMegs=64\r\n")}}}}},
         {"an original without the section: the section we added goes too",
          {{File(Config, "[URL]\r\nPort=7777\r\n")}},
-         {{Action::Run, "", {{File(Config, "[URL]\r\nPort=7777\r\n" + H + N), File(Backup, "[URL]\r\nPort=7777\r\n")}}},
-          {Action::Write, "[URL]\r\nPort=8888\r\n" + H + N, {{File(Config, "[URL]\r\nPort=8888\r\n" + H + N), File(Backup, "[URL]\r\nPort=7777\r\n")}}},
+         {{Action::Run, "", {{File(Config, testing::Patched("[URL]\r\nPort=7777\r\n")), File(Backup, "[URL]\r\nPort=7777\r\n")}}},
+          {Action::Write, testing::Patched("[URL]\r\nPort=8888\r\n"),
+           {{File(Config, testing::Patched("[URL]\r\nPort=8888\r\n")), File(Backup, "[URL]\r\nPort=7777\r\n")}}},
           {Action::Close, "", {{File(Config, "[URL]\r\nPort=8888\r\n")}}}}},
 
         // Another program holds a file at the close (a scanner, a sync
@@ -256,21 +262,16 @@ inline std::vector<Scenario> All()
           {Action::Close, "", {{File(Config, Clean)}}}}},
 
         // The entry set in files of every shape; the close restores each exactly.
-        Shape("the entry already True still gets a backup", H + N + "X=1\r\n", H + N + "X=1\r\n"),
-        Shape("the section missing", "[URL]\r\nPort=7777\r\n", "[URL]\r\nPort=7777\r\n" + H + N),
-        Shape("no line break at the end", H + "bSmoothFrameRate=False", H + N),
-        Shape("CR-only line ends", "[Engine.GameEngine]\rbSmoothFrameRate=False\rX=1\r",
-              "[Engine.GameEngine]\rbSmoothFrameRate=True\rX=1\r"),
-        Shape("NUL bytes inside", H + "A=\0\0\r\nbSmoothFrameRate=False\r\nB=\0\r\n"s,
-              H + "A=\0\0\r\nbSmoothFrameRate=True\r\nB=\0\r\n"s),
+        Shape("the entry already True still gets a backup", H + N + "X=1\r\n"),
+        Shape("the section missing", "[URL]\r\nPort=7777\r\n"),
+        Shape("no line break at the end", H + "bSmoothFrameRate=False"),
+        Shape("CR-only line ends", "[Engine.GameEngine]\rbSmoothFrameRate=False\rX=1\r"),
+        Shape("NUL bytes inside", H + "A=\0\0\r\nbSmoothFrameRate=False\r\nB=\0\r\n"s),
         Shape("duplicate sections and keys",
-              H + "bSmoothFrameRate=False\r\nbSmoothFrameRate=False\r\n" + H + "bSmoothFrameRate=False\r\n",
-              H + N + "bSmoothFrameRate=False\r\n" + H + "bSmoothFrameRate=False\r\n"),
-        Shape("UTF-8 with a byte order mark: the first line is no header", "\xEF\xBB\xBF" + H + "X=1\r\n",
-              "\xEF\xBB\xBF" + H + "X=1\r\n" + H + N),
-        Shape("UTF-16LE with a byte order mark", Utf16(H + "bSmoothFrameRate = False\r\nX=1\r\n"),
-              Utf16(H + "bSmoothFrameRate = True\r\nX=1\r\n")),
-        Shape("an empty file", "", H + N),
+              H + "bSmoothFrameRate=False\r\nbSmoothFrameRate=False\r\n" + H + "bSmoothFrameRate=False\r\n"),
+        Shape("UTF-8 with a byte order mark: the first line is no header", "\xEF\xBB\xBF" + H + "X=1\r\n"),
+        Shape("UTF-16LE with a byte order mark", Utf16(H + "bSmoothFrameRate = False\r\nX=1\r\n")),
+        Shape("an empty file", ""),
     };
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/control_ids.h"
 #include "tests/ui/expected.h"
+#include "tests/ui/window_facts.h"
 
 using namespace ui;
 
@@ -150,54 +151,36 @@ TEST_CASE("screen readers read each control's name, role, value and shortcut")
 {
     ComApartment com;
     Session s;
-    struct Row {
-        int id;
-        const char* name;
-        LONG role;
-        const char* value;  // null: depends on the screen
-        const char* shortcut;
-        int label;  // the label that names the field and reads the same as static text; 0: none
-    };
-    const Row rows[] = {
-        {IdComboBox1, "Level", ROLE_SYSTEM_COMBOBOX, "DM-HeatRay_bot", "", IdLbLevel},
-        {IdComboBox2, "Resolution", ROLE_SYSTEM_COMBOBOX, nullptr, "", IdLbAufloesung},
-        {IdSeBots, "Bots", ROLE_SYSTEM_SPINBUTTON, "12", "", IdLabel1},
-        {IdSeTime, "Time in sec", ROLE_SYSTEM_SPINBUTTON, "60", "", IdLabel2},
-        {IdCbSound, "Sound", ROLE_SYSTEM_CHECKBUTTON, "", "", IdLabel3},
-        {IdSpeedButton1, "Run", ROLE_SYSTEM_PUSHBUTTON, "", "Alt+R", 0},
-        {IdSpeedButton2, "Result", ROLE_SYSTEM_PUSHBUTTON, "", "", 0},  // Alt+S is the Software page's
-        {IdSpeedButton3, "Exit", ROLE_SYSTEM_PUSHBUTTON, "", "Alt+E", 0},
-        {IdTabbedNotebook1, "", ROLE_SYSTEM_PAGETABLIST, "", "", 0},
-    };
-    for (const Row& row : rows) {
-        CAPTURE(row.id);
+    // Every control a screen reader reads by a name of ours but the labels
+    // and the About text: a label reads as the field it names, as static text.
+    for (const ControlFact& row : Controls) {
+        const char* name = ReaderName(row);
+        if (name == nullptr || row.role == StaticText) continue;
+        CAPTURE(row.control);
         const Accessible object(s.Control(row.id));
-        CHECK(object.Name() == row.name);
+        CHECK(object.Name() == name);
         CHECK(object.Role() == row.role);
-        CHECK(object.Value() == (row.value ? row.value : WindowText(s.Control(row.id))));
+        // A field reads its text, null in the table where the screen decides it.
+        const std::string value = row.tabOrder == NoTab ? "" : row.text ? row.text : WindowText(s.Control(row.id));
+        CHECK(object.Value() == value);
         CHECK(object.Shortcut() == row.shortcut);
-        if (row.label != 0) {
-            const Accessible label(s.Control(row.label));
-            CHECK(label.Name() == row.name);
-            CHECK(label.Role() == ROLE_SYSTEM_STATICTEXT);
+        if (row.namedBy != 0) {
+            const Accessible label(s.Control(row.namedBy));
+            CHECK(label.Name() == name);
+            CHECK(label.Role() == StaticText);
         }
     }
 
     // Each tab, a child of the tab row, and the page it shows read as the
     // tab's caption.
-    struct Tab {
-        const char* caption;
-        const char* shortcut;
-    };
-    const Tab tabs[PageCount] = {{"Global", "Alt+G"}, {"Software Settings", "Alt+S"}, {"Hardware Settings", "Alt+H"}, {"About", "Alt+A"}};
     const Accessible tabRow(s.Control(IdTabbedNotebook1));
     for (LONG i = 0; i < PageCount; ++i) {
         CAPTURE(i);
-        CHECK(tabRow.Name(i + 1) == tabs[i].caption);
+        CHECK(tabRow.Name(i + 1) == Pages[i].name);
         CHECK(tabRow.Role(i + 1) == ROLE_SYSTEM_PAGETAB);
-        CHECK(tabRow.Shortcut(i + 1) == tabs[i].shortcut);
-        const Accessible page(s.Control(IdPage0 + i));
-        CHECK(page.Name() == tabs[i].caption);
+        CHECK(tabRow.Shortcut(i + 1) == Pages[i].shortcut);
+        const Accessible page(s.Control(Pages[i].id));
+        CHECK(page.Name() == Pages[i].name);
         CHECK(page.Role() == ROLE_SYSTEM_PROPERTYPAGE);
     }
 }
@@ -287,28 +270,18 @@ TEST_CASE("what has the focus is announced by the name of its field")
 {
     ComApartment com;
     Session s;
-    struct Row {
-        int page;
-        int id;  // clicked to take the focus
-        const char* name;
-        LONG role;
-    };
-    // A combo box's focus is on its edit field, which carries the box's name.
-    const Row rows[] = {
-        {0, IdComboBox1, "Level", ROLE_SYSTEM_TEXT},
-        {1, IdSeBots, "Bots", ROLE_SYSTEM_SPINBUTTON},
-        {1, IdSeTime, "Time in sec", ROLE_SYSTEM_SPINBUTTON},
-        {2, IdComboBox2, "Resolution", ROLE_SYSTEM_TEXT},
-        {2, IdCbSound, "Sound", ROLE_SYSTEM_CHECKBUTTON},
-    };
-    for (const Row& row : rows) {
-        CAPTURE(row.id);
-        s.SelectPage(row.page);
-        FocusByClick(s.Control(row.id));
-        const HWND focused = FocusedWindow(s.Main());
-        const Accessible object(focused);
-        CHECK(object.Name() == row.name);
-        CHECK(object.Role() == row.role);
-        CHECK(object.Value() == WindowText(focused));
+    // Every control that takes the focus, clicked to take it. A combo box's
+    // focus is on its edit field, which carries the box's name.
+    for (int page = 0; page < PageCount; ++page) {
+        for (const ControlFact& row : TabStopsOnPage(page)) {
+            CAPTURE(row.control);
+            s.SelectPage(row.page);
+            FocusByClick(s.Control(row.id));
+            const HWND focused = FocusedWindow(s.Main());
+            const Accessible object(focused);
+            CHECK(object.Name() == ReaderName(row));
+            CHECK(object.Role() == (row.role == ROLE_SYSTEM_COMBOBOX ? ROLE_SYSTEM_TEXT : row.role));
+            CHECK(object.Value() == WindowText(focused));
+        }
     }
 }

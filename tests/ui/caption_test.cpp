@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/control_ids.h"
 #include "tests/ui/expected.h"
+#include "tests/ui/window_facts.h"
 #include "tests/ui/window_font.h"
 
 using namespace ui;
@@ -210,15 +210,16 @@ void CheckShownWhole(HWND control, const RECT& caption)
     }
 }
 
-struct Captioned {
-    int page;
-    int id;
-};
-// The About text is there once its page has been shown.
-const Captioned CaptionedControls[] = {
-    {0, IdLbLevel}, {1, IdLabel1}, {1, IdLabel2}, {2, IdLbAufloesung}, {2, IdLabel3}, {2, IdCbSound},
-    {AboutPage, IdLbAbout},
-};
+// Every label and check box, page by page. The About text is there once its
+// page has been shown.
+std::vector<ControlFact> CaptionedControls()
+{
+    std::vector<ControlFact> captioned;
+    for (const ControlFact& c : Controls) {
+        if (IsLabel(c) || IsCheckBox(c)) captioned.push_back(c);
+    }
+    return captioned;
+}
 
 }  // namespace
 
@@ -230,13 +231,13 @@ TEST_CASE("every label's caption and the check box are shown whole, in the windo
     CAPTURE(dpi);
     Session s;
     REQUIRE(s.WaitForFadeIn());
-    for (const Captioned& c : CaptionedControls) {
-        CAPTURE(c.id);
+    for (const ControlFact& c : CaptionedControls()) {
+        CAPTURE(c.control);
         s.SelectPage(c.page);
         HWND control = s.Control(c.id);
-        REQUIRE(WaitUntil([&] { return IsWindowVisible(control) && !(c.id == IdLbAbout && WindowText(control).empty()); }));
+        REQUIRE(WaitUntil([&] { return IsWindowVisible(control) && !(c.page == AboutPage && WindowText(control).empty()); }));
         const RECT r = ScreenRect(control);
-        if (c.id == IdCbSound) {
+        if (IsCheckBox(c)) {
             CHECK(WindowText(control).empty());
             CheckShownWhole(control, r);
             continue;

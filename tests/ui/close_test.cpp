@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/control_ids.h"
+#include "tests/support/engine_config_change.h"
 
 using namespace ui;
 
@@ -23,12 +24,7 @@ const std::string Original =
     "\r\n"
     "[URL]\r\n"
     "Port=7777\r\n";
-const std::string Changed =
-    "[Engine.GameEngine]\r\n"
-    "bSmoothFrameRate=True\r\n"
-    "\r\n"
-    "[URL]\r\n"
-    "Port=7777\r\n";
+const std::string Changed = testing::Patched(Original);
 
 bool NonIncreasing(const std::vector<int>& values) { return std::is_sorted(values.rbegin(), values.rend()); }
 

@@ -1,5 +1,6 @@
 #pragma once
-// What several UI test files expect to see: the pages, the default Run's
+// What several UI test files expect to see (the window itself in
+// tests/ui/window_facts.h): the default Run's
 // parameters on a 1024x768 screen, an engine configuration before and after
 // a Run, and the About text.
 
@@ -7,11 +8,10 @@
 #include <optional>
 #include <string>
 
-namespace ui {
+#include "tests/support/engine_config_change.h"
+#include "tests/ui/window_facts.h"
 
-// The notebook's pages, and the one whose text is built each time it shows.
-inline constexpr int PageCount = 4;
-inline constexpr int AboutPage = 3;
+namespace ui {
 
 inline const std::string BotMatchDefaults1024 =
     "DM-HeatRay?numplay=12?timelimit=5?automatedperftesting=1 -seconds=60 -ResX=1024 -ResY=768"
@@ -27,14 +27,7 @@ inline const std::string EngineConfig =
     "\r\n"
     "[Core.System]\r\n"
     "Paths=..\\Engine\\Content\r\n";
-inline const std::string EngineConfigPatched =
-    "; engine\r\n"
-    "[Engine.GameEngine]\r\n"
-    "bSmoothFrameRate=True\r\n"
-    "MaxSmoothedFrameRate = 62\r\n"
-    "\r\n"
-    "[Core.System]\r\n"
-    "Paths=..\\Engine\\Content\r\n";
+inline const std::string EngineConfigPatched = testing::Patched(EngineConfig);
 
 // What Result starts Explorer with: the statistics folder below the
 // Documents folder.

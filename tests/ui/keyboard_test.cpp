@@ -8,29 +8,17 @@
 
 #include <doctest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/control_ids.h"
 #include "tests/ui/expected.h"
+#include "tests/ui/window_facts.h"
 
 using namespace ui;
 
 namespace {
-
-std::string NameOf(int id)
-{
-    switch (id) {
-    case 0: return "no control";
-    case IdTabbedNotebook1: return "the tab row";
-    case IdComboBox1: return "the level box";
-    case IdSeBots: return "the bots field";
-    case IdSeTime: return "the time field";
-    case IdComboBox2: return "the resolution box";
-    case IdCbSound: return "the sound check box";
-    default: return "another window";
-    }
-}
 
 const Key Tab{VK_TAB};
 const Key ShiftTab{VK_TAB, false, true};
@@ -56,30 +44,34 @@ struct Walk {
     int pageAfter;  // the page shown at the end
 };
 
+// Tab and Shift+Tab on each page: the tab row, each of the page's tab stops
+// in their order (backwards for Shift+Tab), the tab row again, shown by a
+// last arrow that moves the page.
+std::vector<Walk> TabWalks()
+{
+    std::vector<Walk> walks;
+    for (int page = 0; page < PageCount; ++page) {
+        const std::vector<ControlFact> stops = TabStopsOnPage(page);
+        const std::size_t n = stops.size();
+        const bool last = page == PageCount - 1;
+        for (const Key& key : {Tab, ShiftTab}) {
+            std::vector<Key> keys;
+            for (std::size_t k = 1; k <= n; ++k) {
+                keys.push_back(key);
+                walks.push_back({page, keys, Then::Nothing, stops[key.shift ? n - k : k - 1].id, page});
+            }
+            keys.push_back(key);
+            keys.push_back(last ? Left : Right);
+            walks.push_back({page, keys, Then::Nothing, IdTabbedNotebook1, last ? page - 1 : page + 1});
+        }
+    }
+    return walks;
+}
+
 // Each row ends in a state other than the one it starts in (a last arrow on
 // the tab row moves the page): reaching that state shows that every key was
 // handled, so no row passes before its keys have arrived.
-const Walk Walks[] = {
-    // Tab and Shift+Tab on each page: the tab row, the page's controls, the tab row.
-    {0, {Tab}, Then::Nothing, IdComboBox1, 0},
-    {0, {Tab, Tab, Right}, Then::Nothing, IdTabbedNotebook1, 1},
-    {0, {ShiftTab}, Then::Nothing, IdComboBox1, 0},
-    {0, {ShiftTab, ShiftTab, Right}, Then::Nothing, IdTabbedNotebook1, 1},
-    {1, {Tab}, Then::Nothing, IdSeBots, 1},
-    {1, {Tab, Tab}, Then::Nothing, IdSeTime, 1},
-    {1, {Tab, Tab, Tab, Left}, Then::Nothing, IdTabbedNotebook1, 0},
-    {1, {ShiftTab}, Then::Nothing, IdSeTime, 1},
-    {1, {ShiftTab, ShiftTab}, Then::Nothing, IdSeBots, 1},
-    {1, {ShiftTab, ShiftTab, ShiftTab, Left}, Then::Nothing, IdTabbedNotebook1, 0},
-    {2, {Tab}, Then::Nothing, IdComboBox2, 2},
-    {2, {Tab, Tab}, Then::Nothing, IdCbSound, 2},
-    {2, {Tab, Tab, Tab, Right}, Then::Nothing, IdTabbedNotebook1, 3},
-    {2, {ShiftTab}, Then::Nothing, IdCbSound, 2},
-    {2, {ShiftTab, ShiftTab}, Then::Nothing, IdComboBox2, 2},
-    {2, {ShiftTab, ShiftTab, ShiftTab, Right}, Then::Nothing, IdTabbedNotebook1, 3},
-    // The About page has nothing to focus: Tab stays on the tab row.
-    {AboutPage, {Tab, Left}, Then::Nothing, IdTabbedNotebook1, AboutPage - 1},
-    {AboutPage, {ShiftTab, Left}, Then::Nothing, IdTabbedNotebook1, AboutPage - 1},
+const Walk OtherWalks[] = {
     // The arrows on the tab row: one page each, the focus stays, no wrap at either end.
     {0, {Right, Right, Right}, Then::Nothing, IdTabbedNotebook1, 3},
     {3, {Left, Left, Left}, Then::Nothing, IdTabbedNotebook1, 0},
@@ -91,10 +83,10 @@ const Walk Walks[] = {
     {1, {Tab, Alt('G')}, Then::Nothing, IdTabbedNotebook1, 0},
     {2, {Tab, Tab, Alt('A')}, Then::Nothing, IdTabbedNotebook1, AboutPage},
     // The focus comes back to the control that had it.
-    {2, {Tab, Down, Alt('G'), Tab}, Then::RunAnswerNo, IdComboBox1, 0},  // "1280x1024" on 1024x768
-    {0, {ShiftTab}, Then::RunCancelDialog, IdComboBox1, 0},
-    {1, {Tab, Tab}, Then::OtherProgramActive, IdSeTime, 1},
-    {2, {ShiftTab}, Then::OtherProgramActive, IdCbSound, 2},
+    {2, {Tab, Down, Alt('G'), Tab}, Then::RunAnswerNo, TabStopsOnPage(0).front().id, 0},  // "1280x1024" on 1024x768
+    {0, {ShiftTab}, Then::RunCancelDialog, TabStopsOnPage(0).back().id, 0},
+    {1, {Tab, Tab}, Then::OtherProgramActive, TabStopsOnPage(1).at(1).id, 1},
+    {2, {ShiftTab}, Then::OtherProgramActive, TabStopsOnPage(2).back().id, 2},
 };
 
 std::string Describe(const std::vector<Key>& keys)
@@ -136,9 +128,9 @@ void RequireState(const Session& s, int control, int page)
     // harness while it writes this one's message.
     const int focus = s.FocusedControl();
     const int shown = s.CurrentPage();
-    REQUIRE_MESSAGE(reached, "expected the focus on ", NameOf(control), " with page ", page,
-                    " shown; it is on ", NameOf(focus), " with page ", shown);
-    REQUIRE(IsWindowVisible(s.Control(IdPage0 + page)));
+    REQUIRE_MESSAGE(reached, "expected the focus on ", WhatIs(control), " with page ", page,
+                    " shown; it is on ", WhatIs(focus), " with page ", shown);
+    REQUIRE(IsWindowVisible(s.Control(Pages[page].id)));
 }
 
 // A modal box opens (the focus goes into it), then closes with the button.
@@ -180,7 +172,9 @@ void TakeFocusAway(const Session& s, Then then)
 
 TEST_CASE("Tab, Shift+Tab, the arrows and the Alt letters move the focus as in a property sheet")
 {
-    for (const Walk& walk : Walks) {
+    std::vector<Walk> walks = TabWalks();
+    walks.insert(walks.end(), std::begin(OtherWalks), std::end(OtherWalks));
+    for (const Walk& walk : walks) {
         const std::string name =
             "page " + std::to_string(walk.page) + ": " + Describe(walk.keys) + Describe(walk.then);
         SUBCASE(name.c_str())
@@ -244,5 +238,5 @@ TEST_CASE("the focus comes back when it goes just after the return from another 
     FreeLibrary(hooks);
     REQUIRE(hooked);
     REQUIRE_MESSAGE(back, "the hook did not take the focus away after the return");
-    CHECK_MESSAGE(mended, "the focus is on ", NameOf(focus));
+    CHECK_MESSAGE(mended, "the focus is on ", WhatIs(focus));
 }

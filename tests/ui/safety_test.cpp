@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/control_ids.h"
+#include "tests/support/engine_config_change.h"
 #include "tests/support/symbolic_link.h"
 #include "tests/ui/expected.h"
 
@@ -96,13 +97,13 @@ TEST_CASE("what the game saves stays; only our entry goes back, also when it sav
         std::string after;
     };
     const Case cases[] = {
+        // The game saves its own changes with our entries still set.
         {"an original with the entry", EngineSection("bSmoothFrameRate=False\r\nMaxSmoothedFrameRate = 62\r\n"),
-         EngineSection("bSmoothFrameRate=True\r\nMaxSmoothedFrameRate = 62\r\n[Game]\r\nSaved=1\r\n"),
+         testing::Patched(EngineSection("bSmoothFrameRate=False\r\nMaxSmoothedFrameRate = 62\r\n[Game]\r\nSaved=1\r\n")),
          EngineSection("bSmoothFrameRate=False\r\nMaxSmoothedFrameRate = 62\r\n[Game]\r\nSaved=1\r\n")},
         {"an original without it", EngineSection("MaxSmoothedFrameRate=62\r\n"),
-         EngineSection("MaxSmoothedFrameRate=90\r\nbSmoothFrameRate=True\r\n"), EngineSection("MaxSmoothedFrameRate=90\r\n")},
-        {"an original without the section", "[URL]\r\nPort=7777\r\n",
-         "[URL]\r\nPort=7777\r\nName=Player\r\n[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\n",
+         testing::Patched(EngineSection("MaxSmoothedFrameRate=90\r\n")), EngineSection("MaxSmoothedFrameRate=90\r\n")},
+        {"an original without the section", "[URL]\r\nPort=7777\r\n", testing::Patched("[URL]\r\nPort=7777\r\nName=Player\r\n"),
          "[URL]\r\nPort=7777\r\nName=Player\r\n"},
     };
     for (const auto& c : cases) {

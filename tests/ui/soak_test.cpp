@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/control_ids.h"
+#include "tests/support/engine_config_change.h"
 
 using namespace ui;
 
@@ -205,8 +206,7 @@ const char* const ShareNames[] = {"nothing", "reading", "reading and writing"};
 // The configuration of the neighbour trials, and what the game adds to it.
 const std::string NeighbourConfig = "; engine\r\n[Engine.GameEngine]\r\nbSmoothFrameRate=FALSE\r\n"
                                     "MaxSmoothedFrameRate = 62\r\n\r\n[URL]\r\nPort=7777\r\n";
-const std::string NeighbourPatched = "; engine\r\n[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\n"
-                                     "MaxSmoothedFrameRate = 62\r\n\r\n[URL]\r\nPort=7777\r\n";
+const std::string NeighbourPatched = testing::Patched(NeighbourConfig);
 const std::string GameLines = "[Game]\r\nSaved=1\r\n";
 
 // The boxes answered in the neighbour trials so far: what the neighbour made

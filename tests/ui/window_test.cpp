@@ -19,6 +19,7 @@
 #include "app/control_ids.h"
 #include "app/lists.h"
 #include "tests/ui/expected.h"
+#include "tests/ui/window_facts.h"
 #include "tests/ui/window_font.h"
 
 using namespace ui;
@@ -32,82 +33,34 @@ std::string Describe(const RECT& r)
     return text;
 }
 
-// Every figure below is a 96-DPI figure relative to the control's parent; the
-// window scales each one on its own, so the test adds up scaled figures.
-enum class Parent { Form, Panel, Page };
-constexpr int PanelLeft = 0, PanelTop = 0;
-constexpr int NotebookLeft = 0, NotebookTop = 161;
-constexpr int PageLeft = 4, PageTop = 24;  // the pages' area in the notebook
-
+// Every figure of the window's table is a 96-DPI figure relative to the
+// control's parent; the window scales each one on its own, so the test adds up
+// scaled figures.
 POINT ParentOrigin(Parent parent, int dpi)
 {
     switch (parent) {
-    case Parent::Panel: return {Scale(PanelLeft, dpi), Scale(PanelTop, dpi)};
+    case Parent::Panel: return {Scale(Frame.panelLeft, dpi), Scale(Frame.panelTop, dpi)};
     case Parent::Page:
-        return {Scale(NotebookLeft, dpi) + Scale(PageLeft, dpi), Scale(NotebookTop, dpi) + Scale(PageTop, dpi)};
+        return {Scale(Frame.notebookLeft, dpi) + Scale(Frame.pageLeft, dpi),
+                Scale(Frame.notebookTop, dpi) + Scale(Frame.pageTop, dpi)};
     case Parent::Form: break;
     }
     return {0, 0};
 }
 
-struct Placement {
-    int id;
-    const char* className;
-    const char* text;  // null: not a fixed text
-    Parent parent;
-    int left, top, width, height;
-    enum Size { Fixed, ByText, ByFont } size;  // labels fit their caption; combo boxes their font
-};
-
-const Placement Layout[] = {
-    {IdPanel1, TARVELO_PANEL_CLASS, nullptr, Parent::Form, 0, 0, 321, 161, Placement::Fixed},
-    {IdImage1, TARVELO_IMAGE_CLASS, nullptr, Parent::Panel, 1, 1, 319, 161, Placement::Fixed},
-    {IdTabbedNotebook1, "SysTabControl32", nullptr, Parent::Form, 0, 161, 321, 135, Placement::Fixed},
-    {IdLbLevel, TARVELO_LABEL_CLASS, "Level", Parent::Page, 48, 12, 25, 13, Placement::ByText},
-    {IdComboBox1, "ComboBox", "DM-HeatRay_bot", Parent::Page, 104, 9, 145, 21, Placement::ByFont},
-    {IdSpeedButton1, TARVELO_SPEEDBUTTON_CLASS, "&Run", Parent::Page, 32, 54, 80, 37, Placement::Fixed},
-    {IdSpeedButton2, TARVELO_SPEEDBUTTON_CLASS, "Re&sult", Parent::Page, 118, 54, 80, 37, Placement::Fixed},
-    {IdSpeedButton3, TARVELO_SPEEDBUTTON_CLASS, "&Exit", Parent::Page, 204, 54, 80, 37, Placement::Fixed},
-    {IdLabel1, TARVELO_LABEL_CLASS, "Bots", Parent::Page, 48, 12, 21, 13, Placement::ByText},
-    {IdLabel2, TARVELO_LABEL_CLASS, "Time in sec", Parent::Page, 48, 35, 52, 13, Placement::ByText},
-    {IdSeBots, "Edit", "12", Parent::Page, 104, 9, 145, 22, Placement::Fixed},
-    {IdSeTime, "Edit", "60", Parent::Page, 104, 32, 145, 22, Placement::Fixed},
-    {IdLbAufloesung, TARVELO_LABEL_CLASS, "Resolution", Parent::Page, 48, 12, 50, 13, Placement::ByText},
-    {IdLabel3, TARVELO_LABEL_CLASS, "Sound", Parent::Page, 48, 35, 30, 13, Placement::ByText},
-    {IdComboBox2, "ComboBox", nullptr, Parent::Page, 104, 9, 145, 21, Placement::ByFont},
-    {IdCbSound, "Button", "", Parent::Page, 106, 37, 97, 17, Placement::Fixed},
-    {IdLbAbout, TARVELO_LABEL_CLASS, "", Parent::Page, 48, 12, 3, 13, Placement::ByText},
-};
-
-const Placement& PlacementOf(int id)
+// The table leaves at least 4 pixels between a caption and the control its
+// label names. Where this prefix's font leaves less, the controls named on
+// that page stand right of their places, together, by what the widest
+// caption needs; elsewhere exactly where the table puts them.
+int RoomForCaptions(const ControlFact& control, int dpi)
 {
-    return *std::find_if(std::begin(Layout), std::end(Layout), [id](const Placement& p) { return p.id == id; });
-}
-
-// The labels and the controls they name, by page. The table leaves at least
-// 4 pixels between a caption and its control. Where this prefix's font
-// leaves less, the controls named on that page stand right of their places,
-// together, by what the widest caption needs; elsewhere exactly where the
-// table puts them.
-struct Named {
-    int page, label, control;
-};
-const Named NamedControls[] = {
-    {0, IdLbLevel, IdComboBox1}, {1, IdLabel1, IdSeBots},  {1, IdLabel2, IdSeTime},
-    {2, IdLbAufloesung, IdComboBox2}, {2, IdLabel3, IdCbSound},
-};
-
-int RoomForCaptions(int id, int dpi)
-{
-    const auto named = std::find_if(std::begin(NamedControls), std::end(NamedControls),
-                                    [id](const Named& n) { return n.control == id; });
-    if (named == std::end(NamedControls)) return 0;
+    if (control.namedBy == 0) return 0;
     int room = 0;
-    for (const Named& n : NamedControls) {
-        if (n.page != named->page) continue;
-        const Placement& label = PlacementOf(n.label);
-        const int captionEnd = Scale(label.left, dpi) + CaptionSize(label.text, dpi).cx;
-        room = std::max(room, captionEnd + Scale(4, dpi) - Scale(PlacementOf(n.control).left, dpi));
+    for (const ControlFact& named : ControlsOnPage(control.page)) {
+        if (named.namedBy == 0) continue;
+        const ControlFact& label = FactOf(named.namedBy);
+        const int captionEnd = Scale(label.place.left, dpi) + CaptionSize(label.text, dpi).cx;
+        room = std::max(room, captionEnd + Scale(4, dpi) - Scale(named.place.left, dpi));
     }
     return room;
 }
@@ -117,36 +70,36 @@ void CheckLayout(const Session& s, int dpi = ScreenDpi())
 {
     CAPTURE(dpi);
     const SIZE client = ClientSize(s.Main());
-    CHECK(client.cx == Scale(321, dpi));
-    CHECK(client.cy == Scale(296, dpi));
-    for (const Placement& p : Layout) {
-        CAPTURE(p.id);
+    CHECK(client.cx == Scale(Frame.clientWidth, dpi));
+    CHECK(client.cy == Scale(Frame.clientHeight, dpi));
+    for (const ControlFact& p : Controls) {
+        CAPTURE(p.control);
         HWND control = s.Control(p.id);
         CHECK(ClassName(control) == p.className);
         if (p.text != nullptr) CHECK(WindowText(control) == p.text);
         const RECT r = RectIn(control, s.Main());
         INFO("at ", Describe(r));
         const POINT origin = ParentOrigin(p.parent, dpi);
-        const int room = RoomForCaptions(p.id, dpi);
+        const int room = RoomForCaptions(p, dpi);
         INFO("moved right for the captions by ", room);
-        CHECK(r.left == origin.x + Scale(p.left, dpi) + room);
-        CHECK(r.top == origin.y + Scale(p.top, dpi));
-        const SIZE caption = p.size == Placement::ByText ? CaptionSize(p.text, dpi) : SIZE{};
-        const int width = p.size == Placement::ByText ? caption.cx : Scale(p.width, dpi);
+        CHECK(r.left == origin.x + Scale(p.place.left, dpi) + room);
+        CHECK(r.top == origin.y + Scale(p.place.top, dpi));
+        const SIZE caption = p.size == Sizing::ByText ? CaptionSize(p.text, dpi) : SIZE{};
+        const int width = p.size == Sizing::ByText ? caption.cx : Scale(p.place.width, dpi);
         CHECK(r.right - r.left == width);
-        if (p.size == Placement::ByText) {
+        if (p.size == Sizing::ByText) {
             CHECK(r.bottom - r.top == caption.cy);
-        } else if (p.size == Placement::ByFont) {
+        } else if (p.size == Sizing::ByFont) {
             // Scaled like the rest, and still room for a line of the font.
-            CHECK(r.bottom - r.top == Scale(p.height, dpi));
+            CHECK(r.bottom - r.top == Scale(p.place.height, dpi));
             CHECK(r.bottom - r.top >= CaptionSize("X", dpi).cy + 4);
         } else {
-            CHECK(r.bottom - r.top == Scale(p.height, dpi));
+            CHECK(r.bottom - r.top == Scale(p.place.height, dpi));
         }
     }
-    for (int page = IdPage0; page < IdPage0 + PageCount; ++page) {
-        CAPTURE(page);
-        HWND pageWindow = s.Control(page);
+    for (const PageFact& page : Pages) {
+        CAPTURE(page.caption);
+        HWND pageWindow = s.Control(page.id);
         CHECK(ClassName(pageWindow) == TARVELO_PAGE_CLASS);
         const RECT r = RectIn(pageWindow, s.Main());
         const POINT origin = ParentOrigin(Parent::Page, dpi);
@@ -181,8 +134,8 @@ void ChangeWindowDpi(const Session& s, int dpi)
     const SIZE client = ClientSize(s.Main());
     const int border = (frame.right - frame.left) - client.cx;
     const int caption = (frame.bottom - frame.top) - client.cy;
-    const RECT suggested{frame.left, frame.top, frame.left + Scale(321, dpi) + border,
-                         frame.top + Scale(296, dpi) + caption};
+    const RECT suggested{frame.left, frame.top, frame.left + Scale(Frame.clientWidth, dpi) + border,
+                         frame.top + Scale(Frame.clientHeight, dpi) + caption};
     // Addresses far from where either process allocates on its own, tried in
     // turn until one is free in both.
     const auto first = static_cast<std::uintptr_t>(sizeof(void*) == 8 ? 0x3F000000000ull : 0x30000000ull);
@@ -216,14 +169,6 @@ void ChangeWindowDpi(const Session& s, int dpi)
     VirtualFree(local, 0, MEM_RELEASE);
     REQUIRE(sent != 0);
 }
-
-// The page controls of each page, for the visibility check.
-const std::vector<int> PageControls[PageCount] = {
-    {IdLbLevel, IdComboBox1, IdSpeedButton1, IdSpeedButton2, IdSpeedButton3},
-    {IdLabel1, IdSeBots, IdLabel2, IdSeTime},
-    {IdLbAufloesung, IdComboBox2, IdLabel3, IdCbSound},
-    {IdLbAbout},
-};
 
 std::string TabCaption(const Session& s, int index)
 {
@@ -272,8 +217,8 @@ TEST_CASE("the main window: title, client size, a title bar without buttons, cen
     HWND main = s.Main();
     CHECK(WindowText(main) == "Tarvelo");
     const SIZE client = ClientSize(main);
-    CHECK(client.cx == Scale(321, ScreenDpi()));
-    CHECK(client.cy == Scale(296, ScreenDpi()));
+    CHECK(client.cx == Scale(Frame.clientWidth, ScreenDpi()));
+    CHECK(client.cy == Scale(Frame.clientHeight, ScreenDpi()));
 
     const LONG_PTR style = GetWindowLongPtrA(main, GWL_STYLE);
     CHECK((style & WS_CAPTION) == WS_CAPTION);
@@ -336,10 +281,9 @@ TEST_CASE("the notebook: four captioned tabs in one row, page 0 shown, the focus
     HWND tabs = s.Control(IdTabbedNotebook1);
     REQUIRE(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0) == PageCount);
     CHECK(SendMessageA(tabs, TCM_GETROWCOUNT, 0, 0) == 1);
-    const char* captions[PageCount] = {"&Global", "&Software Settings", "&Hardware Settings", "&About"};
     for (int i = 0; i < PageCount; ++i) {
         CAPTURE(i);
-        CHECK(TabCaption(s, i) == captions[i]);
+        CHECK(TabCaption(s, i) == Pages[i].caption);
         CHECK(TabRect(s.Process(), tabs, i).right <= ClientSize(tabs).cx);
     }
     // No scroll arrows shown (Wine's tab control makes a hidden pair anyway).
@@ -357,9 +301,9 @@ TEST_CASE("each page shows its own controls only")
         CAPTURE(page);
         s.SelectPage(page);
         for (int other = 0; other < PageCount; ++other) {
-            for (int id : PageControls[other]) {
-                CAPTURE(id);
-                CHECK(IsWindowVisible(s.Control(id)) == (other == page));
+            for (const ControlFact& control : ControlsOnPage(other)) {
+                CAPTURE(control.control);
+                CHECK(IsWindowVisible(s.Control(control.id)) == (other == page));
             }
         }
         SaveScreenshot(CaptureWindow(s.Main()), "dpi" + std::to_string(ScreenDpi()) + "-page" + std::to_string(page));

@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "run/engine_config.h"
+#include "tests/support/engine_config_change.h"
 #include "tests/support/engine_config_scenarios.h"
 #include "tests/support/run_error.h"
 #include "tests/support/symbolic_link.h"
@@ -24,8 +25,7 @@ namespace {
 
 const std::string Clean =
     "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\nCacheSizeMegs=32\r\n\r\n[Core.System]\r\nPaths=..\\Engine\r\n";
-const std::string Patched =
-    "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\nCacheSizeMegs=32\r\n\r\n[Core.System]\r\nPaths=..\\Engine\r\n";
+const std::string Patched = testing::Patched(Clean);
 
 using Names = std::vector<std::string>;
 const Names OnlyConfig{"UTEngine.ini"};
@@ -245,7 +245,7 @@ TEST_CASE("bad input: a 10 MB configuration")
         rest += "[Section" + std::to_string(i) + "]\r\nKey=" + std::to_string(i * 2654435761u) + "\r\n\r\n";
     }
     const std::string before = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\n" + rest;
-    const std::string after = "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\n" + rest;
+    const std::string after = testing::Patched(before);
     WriteBytes(g.config, before);
 
     CHECK(g.Run() == "");

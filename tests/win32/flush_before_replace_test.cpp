@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "tests/support/engine_config_change.h"
 #include "tests/support/run_error.h"
 #include "tests/win32/import_hooks.h"
 #include "tests/win32/test_folders.h"
@@ -177,7 +178,7 @@ bool NamesTheConfiguration(std::wstring path)
 TEST_CASE("on disk: new content is flushed before it takes the configuration's place")
 {
     const std::string clean = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\n\r\n[URL]\r\nPort=7777\r\n";
-    const std::string patched = "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\n\r\n[URL]\r\nPort=7777\r\n";
+    const std::string patched = testing::Patched(clean);
     testing::TempFolder documents{"Documents of a gamer"};
     testing::RelocatedDocuments relocated{documents.path()};
     const std::string folder = documents.path() + "\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config";

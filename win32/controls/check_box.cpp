@@ -6,7 +6,7 @@ namespace win32 {
 
 void CheckBox::Create(const ControlPlace& place)
 {
-    box_ = CreateStandardControl(WC_BUTTONA, "", WS_TABSTOP | BS_AUTOCHECKBOX, 0, place);
+    box_ = CreateStandardControl(WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, 0, place);
 }
 
 }  // namespace win32

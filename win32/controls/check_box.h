@@ -9,9 +9,13 @@ namespace win32 {
 // A standard check box; this one has no caption of its own.
 class CheckBox {
 public:
+    static constexpr LONG Role = ROLE_SYSTEM_CHECKBUTTON;
+    static constexpr bool TabStop = true;
+
     void Create(const ControlPlace& place);
+    void Place(RECT bounds, UINT /*dpi*/) { SetBounds(box_, bounds); }
     HWND hwnd() const { return box_; }
-    bool Checked() const { return SendMessageA(box_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    bool Checked() const { return SendMessageW(box_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 private:
     HWND box_ = nullptr;

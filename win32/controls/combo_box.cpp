@@ -4,6 +4,7 @@
 
 #include "win32/dpi.h"
 #include "win32/error_report.h"
+#include "win32/text.h"
 
 namespace win32 {
 
@@ -29,18 +30,18 @@ LRESULT ComboEditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, 
         return result;
     }
     const HWND combo = reinterpret_cast<HWND>(data);
-    const std::string typed = WindowText(edit);
+    const std::wstring typed = Widen(WindowText(edit));
     DWORD start = 0;
     DWORD end = 0;
-    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     if (typed.empty() || end != typed.size()) {
         return result;
     }
-    const auto found = SendMessageA(combo, CB_FINDSTRING, static_cast<WPARAM>(-1),
+    const auto found = SendMessageW(combo, CB_FINDSTRING, static_cast<WPARAM>(-1),
                                     reinterpret_cast<LPARAM>(typed.c_str()));
     if (found != CB_ERR) {
-        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
-        SendMessageA(edit, EM_SETSEL, typed.size(), -1);
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
+        SendMessageW(edit, EM_SETSEL, typed.size(), -1);
     }
     return result;
 }
@@ -67,16 +68,16 @@ void ComboBox::Create(const ControlPlace& place, std::span<const char* const> it
 {
     ControlPlace dropped = place;
     dropped.bounds.bottom = place.bounds.top + DroppedHeight(dpi);
-    combo_ = CreateStandardControl(WC_COMBOBOXA, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+    combo_ = CreateStandardControl(WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
                                    0, dropped);
     if (!combo_) {
         return;
     }
     FitClosedHeight(static_cast<int>(place.bounds.bottom - place.bounds.top));
     for (const char* item : items) {
-        SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SendMessageW(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
     }
-    SendMessageA(combo_, CB_SETMINVISIBLE, VisibleRows, 0);
+    SendMessageW(combo_, CB_SETMINVISIBLE, VisibleRows, 0);
     SetSelectedIndex(selected);
     COMBOBOXINFO info{};
     info.cbSize = sizeof(info);
@@ -87,23 +88,23 @@ void ComboBox::Create(const ControlPlace& place, std::span<const char* const> it
 
 std::string ComboBox::SelectedItemText() const
 {
-    const auto index = SendMessageA(combo_, CB_GETCURSEL, 0, 0);
+    const auto index = SendMessageW(combo_, CB_GETCURSEL, 0, 0);
     if (index == CB_ERR) {
         return {};
     }
-    const auto length = SendMessageA(combo_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    const auto length = SendMessageW(combo_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length == CB_ERR) {
         return {};
     }
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessageA(combo_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(combo_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(length));
-    return text;
+    return Narrow(text);
 }
 
 void ComboBox::SetSelectedIndex(int index)
 {
-    SendMessageA(combo_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageW(combo_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void ComboBox::Place(RECT closed, UINT dpi)
@@ -116,7 +117,7 @@ void ComboBox::FitClosedHeight(int closedHeight)
 {
     // Wine reads the field height back two pixels off what was set: keep our
     // own figure and measure the box.
-    int field = static_cast<int>(SendMessageA(combo_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    int field = static_cast<int>(SendMessageW(combo_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
     for (int attempt = 0; attempt < 3 && field > 0; ++attempt) {
         RECT box{};
         GetWindowRect(combo_, &box);
@@ -125,7 +126,7 @@ void ComboBox::FitClosedHeight(int closedHeight)
             break;
         }
         field += missing;
-        SendMessageA(combo_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+        SendMessageW(combo_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
     }
 }
 

@@ -15,6 +15,9 @@ class ComboBox {
 public:
     // The height in place.bounds is the closed box's; the list drops down
     // eight rows. Its height is fitted to place.font before the items go in.
+    static constexpr LONG Role = ROLE_SYSTEM_COMBOBOX;
+    static constexpr bool TabStop = true;
+
     void Create(const ControlPlace& place, std::span<const char* const> items, int selected, UINT dpi);
     HWND hwnd() const { return combo_; }
 

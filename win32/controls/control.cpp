@@ -12,7 +12,7 @@ namespace {
 BOOL CALLBACK SetFontOf(HWND child, LPARAM font)
 {
     return CallbackBoundary(child, TRUE, [&] {
-        SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+        SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
         return TRUE;
     });
 }
@@ -30,17 +30,16 @@ void RegisterControlClasses()
     Window::RegisterClass(TARVELO_PAGE_CLASS, face);
 }
 
-HWND CreateStandardControl(const char* className, const char* text, DWORD style, DWORD exStyle,
-                           const ControlPlace& place)
+HWND CreateStandardControl(const wchar_t* className, DWORD style, DWORD exStyle, const ControlPlace& place)
 {
-    const HWND control = CreateWindowExA(exStyle, className, text, style | WS_CHILD | WS_VISIBLE,
+    const HWND control = CreateWindowExW(exStyle, className, L"", style | WS_CHILD | WS_VISIBLE,
                                          place.bounds.left, place.bounds.top,
                                          place.bounds.right - place.bounds.left,
                                          place.bounds.bottom - place.bounds.top, place.parent,
                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.id)),
-                                         GetModuleHandleA(nullptr), nullptr);
+                                         GetModuleHandleW(nullptr), nullptr);
     if (control && place.font) {
-        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(place.font), FALSE);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(place.font), FALSE);
     }
     return control;
 }
@@ -61,18 +60,18 @@ void SetBounds(HWND control, const RECT& bounds)
 void SendCommandToParent(HWND control, WORD code)
 {
     const int id = GetDlgCtrlID(control);
-    SendMessageA(GetParent(control), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+    SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
 }
 
 LRESULT SendNotifyToParent(HWND control, UINT code)
 {
     NMHDR header{control, static_cast<UINT_PTR>(GetDlgCtrlID(control)), code};
-    return SendMessageA(GetParent(control), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    return SendMessageW(GetParent(control), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
 }
 
 void SetFontOfTree(HWND window, HFONT font)
 {
-    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     EnumChildWindows(window, &SetFontOf, reinterpret_cast<LPARAM>(font));
 }
 

@@ -4,10 +4,16 @@
 // destroys its children.
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <string>
 
 namespace win32 {
+
+// Each control class says what it is to the user beyond its messages:
+//   static constexpr LONG Role;     what a screen reader reads it as
+//   static constexpr bool TabStop;  whether the Tab key stops at it
+//   void Place(RECT bounds, UINT dpi);  placed again, at a new scale
 
 // Where a control goes, what it is called and the font it is made with;
 // bounds already scaled. Made with its font, a control is laid out once.
@@ -21,9 +27,9 @@ struct ControlPlace {
 // Registers the window classes of our own controls.
 void RegisterControlClasses();
 
-// A common or system control (className) at its place, visible.
-HWND CreateStandardControl(const char* className, const char* text, DWORD style, DWORD exStyle,
-                           const ControlPlace& place);
+// A common or system control (className) at its place, visible, without a
+// text, made with the W function like our own windows.
+HWND CreateStandardControl(const wchar_t* className, DWORD style, DWORD exStyle, const ControlPlace& place);
 
 std::string WindowText(HWND window);  // UTF-8
 

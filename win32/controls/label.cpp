@@ -32,12 +32,12 @@ void Label::Create(const ControlPlace& place, const char* caption)
 
 // UTF-8 on our side, the W functions at the window: a caption outside the
 // ANSI code page (a Windows name, a user's folder) keeps every character.
-std::string Label::Text() const
+void Label::Place(RECT bounds, UINT /*dpi*/)
 {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd())) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd(), text.data(), static_cast<int>(text.size()))));
-    return Narrow(text);
+    SetWindowPos(hwnd(), nullptr, bounds.left, bounds.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+std::string Label::Text() const { return WindowText(hwnd()); }
 
 void Label::SetText(const std::string& text) { SetWindowTextW(hwnd(), Widen(text).c_str()); }
 
@@ -46,8 +46,8 @@ SIZE Label::CaptionSize(HFONT font, const std::string& caption)
     const std::string text = caption.empty() ? std::string(1, ' ') : caption;  // an empty label keeps the size of one blank
     const HDC dc = MeasuringDC();
     SelectGuard selected(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
     const auto lines = SplitDisplayLines(text);
     int width = 0;
     for (const auto line : lines) {
@@ -99,8 +99,8 @@ LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         GetClientRect(hwnd(), &client);
         FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
         SelectGuard font(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
-        TEXTMETRICA metrics{};
-        GetTextMetricsA(dc, &metrics);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         const std::string text = Text();

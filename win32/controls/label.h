@@ -15,7 +15,12 @@ class Label : public Window {
 public:
     // Made at the size its caption takes in place.font, so that nothing
     // moves it afterwards.
+    static constexpr LONG Role = ROLE_SYSTEM_STATICTEXT;
+    static constexpr bool TabStop = false;
+
     void Create(const ControlPlace& place, const char* caption);
+    // Moved only: a label keeps the size its caption takes.
+    void Place(RECT bounds, UINT dpi);
     std::string Text() const;
     void SetText(const std::string& text);
     // The size a label with this caption takes in font.

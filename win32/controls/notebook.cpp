@@ -5,6 +5,7 @@
 #include "core/mnemonic.h"
 #include "win32/controls/class_names.h"
 #include "win32/error_report.h"
+#include "win32/text.h"
 
 namespace win32 {
 
@@ -19,7 +20,7 @@ LRESULT NotebookPage::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_COMMAND:
     case WM_NOTIFY:
-        return SendMessageA(GetAncestor(hwnd(), GA_ROOT), message, wParam, lParam);
+        return SendMessageW(GetAncestor(hwnd(), GA_ROOT), message, wParam, lParam);
     default:
         return Default(message, wParam, lParam);
     }
@@ -35,15 +36,16 @@ void Notebook::Create(const ControlPlace& place, int firstPageId, std::span<cons
         pages_.push_back(std::make_unique<NotebookPage>());
         pages_.back()->Create({place.parent, firstPageId + static_cast<int>(i), page});
     }
-    tabs_ = CreateStandardControl(WC_TABCONTROLA, "", WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, place);
+    tabs_ = CreateStandardControl(WC_TABCONTROLW, WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, place);
     if (!tabs_) {
         return;
     }
     for (std::size_t i = 0; i < captions.size(); ++i) {
-        TCITEMA item{};
+        std::wstring caption = Widen(captions[i]);
+        TCITEMW item{};
         item.mask = TCIF_TEXT;
-        item.pszText = const_cast<char*>(captions[i]);
-        SendMessageA(tabs_, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        item.pszText = caption.data();
+        SendMessageW(tabs_, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
     SetWindowSubclass(tabs_, &Notebook::TabRowProc, 1, reinterpret_cast<DWORD_PTR>(this));
 }
@@ -67,8 +69,8 @@ int Notebook::PageOfAltLetter(char letter) const
 
 void Notebook::SetTabMetrics(SIZE tabPadding, int minTabWidth)
 {
-    SendMessageA(tabs_, TCM_SETPADDING, 0, MAKELPARAM(tabPadding.cx, tabPadding.cy));
-    SendMessageA(tabs_, TCM_SETMINTABWIDTH, 0, minTabWidth);
+    SendMessageW(tabs_, TCM_SETPADDING, 0, MAKELPARAM(tabPadding.cx, tabPadding.cy));
+    SendMessageW(tabs_, TCM_SETMINTABWIDTH, 0, minTabWidth);
 }
 
 void Notebook::Place(RECT notebook, RECT page)
@@ -113,7 +115,7 @@ LRESULT Notebook::TabRowMessage(UINT message, WPARAM wParam, LPARAM lParam)
         TCHITTESTINFO hit{};
         hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         const int outer = pending_;
-        pending_ = static_cast<int>(SendMessageA(tabs_, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        pending_ = static_cast<int>(SendMessageW(tabs_, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
         const LRESULT result = DefSubclassProc(tabs_, message, wParam, lParam);
         pending_ = outer;
         return result;

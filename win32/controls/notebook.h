@@ -47,9 +47,9 @@ public:
 
     // The tab about to be selected, while TCN_SELCHANGING is sent; else -1.
     int TabAboutToBeSelected() const { return pending_; }
-    int SelectedTab() const { return static_cast<int>(SendMessageA(tabs_, TCM_GETCURSEL, 0, 0)); }
+    int SelectedTab() const { return static_cast<int>(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0)); }
     // Moves the tab row only, with no announcement.
-    void SelectTab(int index) { SendMessageA(tabs_, TCM_SETCURSEL, static_cast<WPARAM>(index), 0); }
+    void SelectTab(int index) { SendMessageW(tabs_, TCM_SETCURSEL, static_cast<WPARAM>(index), 0); }
     // Shows that page and hides the others.
     void ShowPage(int index);
     // The page whose caption has this Alt letter (lower case), or -1.

@@ -5,6 +5,7 @@
 #include <vssym32.h>
 
 #include "win32/controls/class_names.h"
+#include "win32/text.h"
 #include "win32/unique.h"
 
 namespace win32 {
@@ -29,7 +30,7 @@ void SpeedButton::Create(const ControlPlace& place, const char* caption)
 {
     if (Window::Create(0, TARVELO_SPEEDBUTTON_CLASS, caption, WS_CHILD | WS_VISIBLE, place.bounds,
                        place.parent, place.id) && place.font) {
-        SendMessageA(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(place.font), FALSE);
+        SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(place.font), FALSE);
     }
 }
 
@@ -61,8 +62,8 @@ void SpeedButton::Paint(HDC dc)
     SelectGuard font(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    const std::string caption = WindowText(hwnd());
-    DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &rect,
+    const std::wstring caption = Widen(WindowText(hwnd()));
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &rect,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 

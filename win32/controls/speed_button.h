@@ -13,10 +13,13 @@ namespace win32 {
 // never takes the focus. A click (or BM_CLICK) sends BN_CLICKED to the parent.
 class SpeedButton : public Window {
 public:
+    static constexpr LONG Role = ROLE_SYSTEM_PUSHBUTTON;
+    static constexpr bool TabStop = false;
+
     void Create(const ControlPlace& place, const char* caption);
-    std::string Caption() const { return WindowText(hwnd()); }
+    void Place(RECT bounds, UINT /*dpi*/) { SetBounds(hwnd(), bounds); }
     // As if clicked: BN_CLICKED to the parent.
-    void Click() { SendMessageA(hwnd(), BM_CLICK, 0, 0); }
+    void Click() { SendMessageW(hwnd(), BM_CLICK, 0, 0); }
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

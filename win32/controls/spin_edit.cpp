@@ -165,10 +165,9 @@ void SpinEdit::Create(const ControlPlace& place, std::int32_t value, std::int32_
 {
     min_ = minValue;
     max_ = maxValue;
-    edit_ = CreateStandardControl(WC_EDITA, "", WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL,
-                           WS_EX_CLIENTEDGE, place);
+    edit_ = CreateStandardControl(WC_EDITW, WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, place);
     if (maxLength > 0) {
-        SendMessageA(edit_, EM_LIMITTEXT, static_cast<WPARAM>(maxLength), 0);
+        SendMessageW(edit_, EM_LIMITTEXT, static_cast<WPARAM>(maxLength), 0);
     }
     SetWindowSubclass(edit_, &SpinEdit::EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
     button_.Create(*this, edit_, RECT{0, 0, 0, 0});
@@ -188,10 +187,10 @@ void SpinEdit::PlaceButton(UINT dpi)
     const int height = (window.bottom - window.top) - Scale(ArrowsBelowFrame, dpi);
     SetWindowPos(button_.hwnd(), nullptr, client.right - width - Scale(ArrowsRightGap, dpi), 0, width,
                  std::max(height, 1), SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageA(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, width + Scale(TextBeforeArrows, dpi)));
+    SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, width + Scale(TextBeforeArrows, dpi)));
 }
 
-void SpinEdit::Layout(RECT bounds, UINT dpi)
+void SpinEdit::Place(RECT bounds, UINT dpi)
 {
     SetWindowPos(edit_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
                  bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -219,13 +218,13 @@ void SpinEdit::SetValue(std::int64_t value)
         value > std::numeric_limits<std::int32_t>::max()) {
         return;
     }
-    SetWindowTextA(edit_, std::to_string(value).c_str());
+    SetWindowTextW(edit_, std::to_wstring(value).c_str());
 }
 
 void SpinEdit::Step(int delta)
 {
     SetValue(static_cast<std::int64_t>(Value()) + delta);
-    SendMessageA(edit_, EM_SETSEL, 0, -1);
+    SendMessageW(edit_, EM_SETSEL, 0, -1);
 }
 
 LRESULT CALLBACK SpinEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,

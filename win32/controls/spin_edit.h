@@ -37,9 +37,13 @@ private:
 // cut and paste are refused with a beep. With min == max there is no bound.
 class SpinEdit {
 public:
+    // Read as a spin button: a field whose value the arrows step.
+    static constexpr LONG Role = ROLE_SYSTEM_SPINBUTTON;
+    static constexpr bool TabStop = true;
+
     void Create(const ControlPlace& place, std::int32_t value, std::int32_t minValue,
                 std::int32_t maxValue, int maxLength);
-    void Layout(RECT bounds, UINT dpi);  // after a DPI change
+    void Place(RECT bounds, UINT dpi);  // after a DPI change
     HWND hwnd() const { return edit_; }
     std::int32_t Value() const;
     void SetValue(std::int64_t value);
