@@ -380,9 +380,18 @@ TEST_CASE("a game that cannot start is reported with the system's reason, and no
     CHECK(WindowText(box) == "Tarvelo");
     const std::string text = WindowText(GetDlgItem(box, 0xFFFF));
     SaveScreenshot(CaptureWindow(box), "game-not-started");
-    const std::string start = "Unable to start " + ToUtf8((s.WorkFolder() / "UT3Demo.exe").wstring()) + ": ";
-    CHECK(text.rfind(start, 0) == 0);
-    CHECK(text.size() > start.size() + 1);  // the system's reason follows
+    const std::string path = ToUtf8((s.WorkFolder() / "UT3Demo.exe").wstring());
+    const std::string start = "Unable to start " + path + ": ";
+    REQUIRE(text.rfind(start, 0) == 0);
+    // The system's reason follows on the same line, without the path again,
+    // and the report ends in one full stop (the system's text ends in ".\r\n").
+    const std::string reason = text.substr(start.size());
+    CAPTURE(reason);
+    CHECK(reason.size() > 1);
+    CHECK(reason.find(path) == std::string::npos);
+    CHECK(reason.find_first_of("\r\n%") == std::string::npos);
+    CHECK(reason.back() == '.');
+    CHECK(reason.find("..") == std::string::npos);
     PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     CHECK(WaitUntil([&] { return s.FindModal() == nullptr; }));
     CHECK(s.GameLaunches().empty());
