@@ -18,8 +18,11 @@ constexpr wchar_t HolderName[] = L"Local\\Tarvelo.EngineConfiguration.Holder";
 
 // How long a second start looks for the first one's window: it may be in the
 // middle of its own start, or of its close (the restore tries for two seconds).
-constexpr int Looks = 50;
+constexpr ULONGLONG LookForMs = 5000;
 constexpr DWORD LookPauseMs = 100;
+// A window that does not answer within this is busy: in its close, most
+// likely, and about to go.
+constexpr UINT AnswerTimeoutMs = 200;
 
 // Names this process as the holder for as long as it lives.
 void PublishHolder()
@@ -78,13 +81,20 @@ BOOL CALLBACK CollectHolderWindow(HWND window, LPARAM param)
     return TRUE;
 }
 
-// True when the holder had a window or a box to show.
-bool BringHolderToFront(DWORD process)
+// True when the holder had a window or a box to show. A window busy with its
+// close is shown only on the last look: until then this start may run once
+// the first one has gone.
+bool BringHolderToFront(DWORD process, bool lastLook)
 {
     HolderWindows found;
     found.process = process;
     EnumWindows(CollectHolderWindow, reinterpret_cast<LPARAM>(&found));
     if (!found.main && !found.box) {
+        return false;
+    }
+    DWORD_PTR answer = 0;
+    if (!found.box && !lastLook &&
+        !SendMessageTimeoutW(found.main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, AnswerTimeoutMs, &answer)) {
         return false;
     }
     if (found.main && IsIconic(found.main)) {
@@ -106,14 +116,16 @@ win32::UniqueHandle ClaimEngineConfiguration()
         // Without the claim there is nothing to wait for; a start is never refused for it.
         return win32::UniqueHandle(CreateMutexW(nullptr, TRUE, nullptr));
     }
-    for (int look = 0; look < Looks; ++look) {
+    const ULONGLONG deadline = GetTickCount64() + LookForMs;
+    for (bool lastLook = false; !lastLook;) {
+        lastLook = GetTickCount64() >= deadline;
         const DWORD wait = WaitForSingleObject(claim.get(), 0);
         // Abandoned: the other Tarvelo was killed; its backup is ours to restore now.
         if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) {
             PublishHolder();
             return claim;
         }
-        if (const DWORD holder = HolderProcess(); holder != 0 && BringHolderToFront(holder)) {
+        if (const DWORD holder = HolderProcess(); holder != 0 && BringHolderToFront(holder, lastLook)) {
             return {};
         }
         Sleep(LookPauseMs);

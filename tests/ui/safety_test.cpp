@@ -241,33 +241,70 @@ TEST_CASE("a second Tarvelo never runs beside the first: it shows the first wind
     }
     SUBCASE("while the first is still starting or closing, the second looks for seconds, then runs")
     {
-        Session s;
-        PostMessageA(s.Main(), WM_CLOSE, 0, 0);
-        REQUIRE(s.WaitForExit() == 0u);
-        // Held without a window, as by a Tarvelo in the middle of its start or
-        // of its close (whose retries take two seconds).
-        HANDLE claim = CreateMutexW(nullptr, TRUE, L"Local\\Tarvelo.EngineConfiguration");
-        REQUIRE(claim != nullptr);
-        REQUIRE(GetLastError() != ERROR_ALREADY_EXISTS);
-        OtherProgram other(otherClass, otherTitle);
-        PROCESS_INFORMATION second = s.StartAnother();
-        REQUIRE(second.hProcess != nullptr);
-        CHECK(HoldsFor([&] {
-            return WaitForSingleObject(second.hProcess, 0) == WAIT_TIMEOUT &&
-                   FindTopLevel(second.dwProcessId, "#32770") == nullptr;
-        }, 2000ms));
-        ReleaseMutex(claim);
-        CloseHandle(claim);
-        HWND window = nullptr;
-        CHECK(WaitUntil([&] {
-            window = FindTopLevel(second.dwProcessId, TARVELO_MAIN_CLASS, "Tarvelo");
-            return window != nullptr;
-        }, FadeTimeout));
-        if (window != nullptr) {
-            PostMessageA(window, WM_CLOSE, 0, 0);
-            CHECK(WaitForSingleObject(second.hProcess, static_cast<DWORD>(StepTimeout.count())) == WAIT_OBJECT_0);
+        HANDLE held = nullptr;  // what keeps the first in its state, let go of below
+        struct Case {
+            std::string name;
+            // Puts the first into its state for as long as held is held.
+            std::function<void(Session&)> enter;
+            std::function<void()> letGo;
+            Millis period;
+        };
+        const Case cases[] = {
+            {"starting: the claim held without a window yet",
+             [&held](Session& s) {
+                 PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+                 REQUIRE(s.WaitForExit() == 0u);
+                 held = CreateMutexW(nullptr, TRUE, L"Local\\Tarvelo.EngineConfiguration");
+                 REQUIRE(held != nullptr);
+                 REQUIRE(GetLastError() != ERROR_ALREADY_EXISTS);
+             },
+             [&held] {
+                 ReleaseMutex(held);
+                 CloseHandle(held);
+             },
+             2000ms},
+            // Less than the two seconds that the close tries for: it then
+            // restores, quietly, and the window goes.
+            {"closing: its window busy trying the restore while another program holds the backup",
+             [&held](Session& s) {
+                 RunAndWaitForGame(s);
+                 REQUIRE(GameEnded(s));
+                 held = CreateFileW(s.EngineBackup().wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
+                 REQUIRE(held != INVALID_HANDLE_VALUE);
+                 PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+             },
+             [&held] { CloseHandle(held); }, 600ms},
+        };
+        for (const auto& c : cases) {
+            CAPTURE(c.name);
+            SessionOptions options;
+            options.engineConfig = EngineConfig;
+            Session s(options);
+            REQUIRE(s.WaitForFadeIn());
+            OtherProgram other(otherClass, otherTitle);
+            c.enter(s);
+            PROCESS_INFORMATION second = s.StartAnother();
+            REQUIRE(second.hProcess != nullptr);
+            CHECK(HoldsFor([&] {
+                return WaitForSingleObject(second.hProcess, 0) == WAIT_TIMEOUT &&
+                       FindTopLevel(second.dwProcessId, "#32770") == nullptr;
+            }, c.period));
+            c.letGo();
+            CHECK(s.WaitForExit() == 0u);
+            CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+            HWND window = nullptr;
+            CHECK(WaitUntil([&] {
+                window = FindTopLevel(second.dwProcessId, TARVELO_MAIN_CLASS, "Tarvelo");
+                return window != nullptr;
+            }, FadeTimeout));
+            CHECK(FindTopLevel(second.dwProcessId, "#32770") == nullptr);
+            if (window != nullptr) {
+                PostMessageA(window, WM_CLOSE, 0, 0);
+                CHECK(WaitForSingleObject(second.hProcess, static_cast<DWORD>(StepTimeout.count())) == WAIT_OBJECT_0);
+            }
+            end(second);
         }
-        end(second);
     }
     SUBCASE("while the first waits for its game without a window")
     {
