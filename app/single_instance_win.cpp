@@ -71,7 +71,8 @@ BOOL CALLBACK CollectHolderWindow(HWND window, LPARAM param)
     }
     char name[16] = {};
     GetClassNameA(window, name, sizeof name);
-    if (std::strcmp(name, TARVELO_MAIN_CLASS) == 0) {
+    if (std::strcmp(name, TARVELO_MAIN_CLASS) == 0 && IsWindowVisible(window)) {
+        // Not yet shown, it is still being made.
         found.main = window;
     } else if (std::strcmp(name, "#32770") == 0 && IsWindowVisible(window) && IsWindowEnabled(window)) {
         // The one that takes input: a box opened from the file dialog
