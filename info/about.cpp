@@ -72,13 +72,27 @@ std::optional<ModernVersion> ReadModernVersion(SystemInformation& system, const 
 // it "Windows 10".
 constexpr std::uint32_t FirstWindows11Build = 22000;
 
+// Whether the name's word ends at this place: at its end, or at a character
+// that is no letter or digit. Bytes above 127 belong to letters (UTF-8).
+bool WordEndsAt(const std::string& name, std::size_t at)
+{
+    if (at == name.size()) {
+        return true;
+    }
+    const auto c = static_cast<unsigned char>(name[at]);
+    const bool digit = c >= '0' && c <= '9';
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c > 127;
+    return !digit && !letter;
+}
+
 // "Windows 10" as a whole word in name becomes "Windows 11", the rest kept.
+// A name Windows never writes ("Windows 100", "Windows 10Pro") stays as it is.
 std::string NamedWindows11(std::string name)
 {
     const std::string ten = "Windows 10";
     for (auto at = name.find(ten); at != std::string::npos; at = name.find(ten, at + 1)) {
         const auto after = at + ten.size();
-        if (after == name.size() || name[after] < '0' || name[after] > '9') {
+        if (WordEndsAt(name, after)) {
             name[after - 1] = '1';
             break;
         }

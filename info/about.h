@@ -22,7 +22,7 @@ std::string GetFileVersionText(SystemInformation& system, const std::string& fil
 // CurrentMajorVersionNumber.CurrentMinorVersionNumber.CurrentBuildNumber
 // where the registry has all three (two numbers and a build that is a
 // decimal number), else CurrentVersion as before Windows 10; from build 22000
-// on, a name that says "Windows 10" says "Windows 11".
+// on, a name that says "Windows 10" (as a whole word) says "Windows 11".
 std::string GetWindowsVersionText(SystemInformation& system);
 
 // The pieces of the text, exposed for the tests.

@@ -500,17 +500,15 @@ void Press(HWND window, const std::vector<Key>& keys)
     SendKeyInputs(inputs);
 }
 
-OtherProgram::OtherProgram()
+OtherProgram::OtherProgram(const wchar_t* className, const wchar_t* title)
 {
-    static const ATOM windowClass = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"TarveloTestOtherProgram";
-        return RegisterClassW(&wc);
-    }();
-    window_ = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(windowClass)), L"Other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                              0, 0, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = className;
+    RegisterClassW(&wc);  // fails harmlessly once the class is there
+    window_ = CreateWindowExW(0, className, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
     REQUIRE_MESSAGE(window_ != nullptr, "cannot make a window: ", GetLastError());
     REQUIRE_MESSAGE(BringToForeground(window_), "the other window did not come to the foreground");
 }

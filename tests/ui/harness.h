@@ -133,10 +133,12 @@ struct Key {
 bool BringToForeground(HWND window);
 void Press(HWND window, const std::vector<Key>& keys);
 // A window of the test's own that takes the foreground from Tarvelo while it
-// exists, as switching to another program does.
+// exists, as switching to another program does; of a class and title of its
+// own unless given (another program's window may be a "TForm1" too).
 class OtherProgram {
 public:
-    OtherProgram();
+    explicit OtherProgram(const wchar_t* className = L"TarveloTestOtherProgram",
+                          const wchar_t* title = L"Other program");
     ~OtherProgram();
     OtherProgram(const OtherProgram&) = delete;
     OtherProgram& operator=(const OtherProgram&) = delete;

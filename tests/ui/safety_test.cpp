@@ -8,8 +8,10 @@
 
 #include <doctest.h>
 
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "app/control_ids.h"
 #include "tests/support/engine_config_change.h"
@@ -146,35 +148,180 @@ TEST_CASE("a backup left by a killed session and weeks of changes: one Run and o
 
 TEST_CASE("a second Tarvelo never runs beside the first: it shows the first window, or says that it waits")
 {
-    SessionOptions options;
-    options.engineConfig = EngineConfig;
-    options.gameInstructions = "stay\n";
-    Session s(options);
-    REQUIRE(s.WaitForFadeIn());
+    // Another program's window of the same class and title is in front when
+    // the second starts: it is never taken for the first one's.
+    const wchar_t* const otherClass = L"TForm1";
+    const wchar_t* const otherTitle = L"Tarvelo";
+    const auto end = [](PROCESS_INFORMATION& process) {
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(process.hProcess, 1);
+            WaitForSingleObject(process.hProcess, INFINITE);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    };
 
-    SUBCASE("while the first window is open")
+    SUBCASE("while the first shows its window or a box, that comes to the front and the second ends")
     {
-        PROCESS_INFORMATION second = s.StartAnother();
-        REQUIRE(second.hProcess != nullptr);
-        CHECK(WaitForSingleObject(second.hProcess, static_cast<DWORD>(FadeTimeout.count())) == WAIT_OBJECT_0);
-        DWORD code = 1;
-        GetExitCodeProcess(second.hProcess, &code);
-        CHECK(code == 0u);
-        CHECK(FindTopLevel(second.dwProcessId, TARVELO_MAIN_CLASS) == nullptr);
-        CloseHandle(second.hThread);
-        CloseHandle(second.hProcess);
-        CHECK(IsWindow(s.Main()));
-        CHECK(GetForegroundWindow() == s.Main());
+        HANDLE held = INVALID_HANDLE_VALUE;  // the backup, in the row that needs it held
+        struct Case {
+            std::string name;
+            bool gameInWorkingFolder;
+            // Puts the first into its state; returns what must come to the front.
+            std::function<HWND(Session&)> enter;
+        };
+        const Case cases[] = {
+            {"the window", true, [](Session& s) { return s.Main(); }},
+            {"the window minimized", true,
+             [](Session& s) {
+                 ShowWindow(s.Main(), SW_MINIMIZE);
+                 REQUIRE(WaitUntil([&] { return IsIconic(s.Main()) != FALSE; }));
+                 return s.Main();
+             }},
+            {"the resolution question", true,
+             [](Session& s) {
+                 SendMessageA(s.Control(IdComboBox2), CB_SETCURSEL, 3, 0);  // "1280x1024" on a 1024x768 display
+                 Click(s.Control(IdSpeedButton1));
+                 return s.WaitForModal();
+             }},
+            {"the file dialog", false,
+             [](Session& s) {
+                 Click(s.Control(IdSpeedButton1));
+                 return s.WaitForModal();
+             }},
+            {"an error box", false,
+             [](Session& s) {
+                 WriteBytes(s.WorkFolder() / "UT3Demo.exe", "");  // a game that cannot start
+                 Click(s.Control(IdSpeedButton1));
+                 return s.WaitForModal();
+             }},
+            {"\"Unable to restore\" after its game, the window long gone", true,
+             [&held](Session& s) {
+                 RunAndWaitForGame(s);
+                 PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+                 REQUIRE(WaitUntil([&] { return !IsWindow(s.Main()); }));
+                 held = CreateFileW(s.EngineBackup().wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
+                 REQUIRE(held != INVALID_HANDLE_VALUE);
+                 s.EndGame();
+                 HWND box = s.WaitForModal(StepTimeout * 2);
+                 REQUIRE(box != nullptr);
+                 REQUIRE(WindowText(GetDlgItem(box, 0xFFFF)).rfind("Unable to restore ", 0) == 0);
+                 return box;
+             }},
+        };
+        for (const auto& c : cases) {
+            CAPTURE(c.name);
+            SessionOptions options;
+            options.engineConfig = EngineConfig;
+            options.gameInWorkingFolder = c.gameInWorkingFolder;
+            options.gameInstructions = "stay\n";
+            Session s(options);
+            REQUIRE(s.WaitForFadeIn());
+            const HWND front = c.enter(s);
+            REQUIRE(front != nullptr);
+            {
+                OtherProgram other(otherClass, otherTitle);
+                PROCESS_INFORMATION second = s.StartAnother();
+                REQUIRE(second.hProcess != nullptr);
+                // Without a box or a window of its own.
+                CHECK(WaitForSingleObject(second.hProcess, static_cast<DWORD>(FadeTimeout.count())) == WAIT_OBJECT_0);
+                DWORD code = 1;
+                GetExitCodeProcess(second.hProcess, &code);
+                CHECK(code == 0u);
+                end(second);
+                CHECK(WaitUntil([&] { return GetForegroundWindow() == front; }));
+                if (IsWindow(s.Main())) {
+                    CHECK_FALSE(IsIconic(s.Main()));
+                }
+            }
+            if (held != INVALID_HANDLE_VALUE) {
+                CloseHandle(std::exchange(held, INVALID_HANDLE_VALUE));
+            }
+        }
+    }
+    SUBCASE("while the first is still starting or closing, the second looks for seconds, then runs")
+    {
+        HANDLE held = nullptr;  // what keeps the first in its state, let go of below
+        struct Case {
+            std::string name;
+            // Puts the first into its state for as long as held is held.
+            std::function<void(Session&)> enter;
+            std::function<void()> letGo;
+            Millis period;
+        };
+        const Case cases[] = {
+            {"starting: the claim held without a window yet",
+             [&held](Session& s) {
+                 PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+                 REQUIRE(s.WaitForExit() == 0u);
+                 held = CreateMutexW(nullptr, TRUE, L"Local\\Tarvelo.EngineConfiguration");
+                 REQUIRE(held != nullptr);
+                 REQUIRE(GetLastError() != ERROR_ALREADY_EXISTS);
+             },
+             [&held] {
+                 ReleaseMutex(held);
+                 CloseHandle(held);
+             },
+             2000ms},
+            // Less than the two seconds that the close tries for: it then
+            // restores, quietly, and the window goes.
+            {"closing: its window busy trying the restore while another program holds the backup",
+             [&held](Session& s) {
+                 RunAndWaitForGame(s);
+                 REQUIRE(GameEnded(s));
+                 held = CreateFileW(s.EngineBackup().wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
+                 REQUIRE(held != INVALID_HANDLE_VALUE);
+                 PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+             },
+             [&held] { CloseHandle(held); }, 600ms},
+        };
+        for (const auto& c : cases) {
+            CAPTURE(c.name);
+            SessionOptions options;
+            options.engineConfig = EngineConfig;
+            Session s(options);
+            REQUIRE(s.WaitForFadeIn());
+            OtherProgram other(otherClass, otherTitle);
+            c.enter(s);
+            PROCESS_INFORMATION second = s.StartAnother();
+            REQUIRE(second.hProcess != nullptr);
+            CHECK(HoldsFor([&] {
+                return WaitForSingleObject(second.hProcess, 0) == WAIT_TIMEOUT &&
+                       FindTopLevel(second.dwProcessId, "#32770") == nullptr;
+            }, c.period));
+            c.letGo();
+            CHECK(s.WaitForExit() == 0u);
+            CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+            HWND window = nullptr;
+            CHECK(WaitUntil([&] {
+                window = FindTopLevel(second.dwProcessId, TARVELO_MAIN_CLASS, "Tarvelo");
+                return window != nullptr;
+            }, FadeTimeout));
+            CHECK(FindTopLevel(second.dwProcessId, "#32770") == nullptr);
+            if (window != nullptr) {
+                PostMessageA(window, WM_CLOSE, 0, 0);
+                CHECK(WaitForSingleObject(second.hProcess, static_cast<DWORD>(StepTimeout.count())) == WAIT_OBJECT_0);
+            }
+            end(second);
+        }
     }
     SUBCASE("while the first waits for its game without a window")
     {
+        SessionOptions options;
+        options.engineConfig = EngineConfig;
+        options.gameInstructions = "stay\n";
+        Session s(options);
+        REQUIRE(s.WaitForFadeIn());
         RunAndWaitForGame(s);
         PostMessageA(s.Main(), WM_CLOSE, 0, 0);
         REQUIRE(WaitUntil([&] { return !IsWindow(s.Main()); }));
+        OtherProgram other(otherClass, otherTitle);
         PROCESS_INFORMATION second = s.StartAnother();
         REQUIRE(second.hProcess != nullptr);
         HWND box = nullptr;
-        CHECK(WaitUntil([&] {
+        REQUIRE(WaitUntil([&] {
             box = FindTopLevel(second.dwProcessId, "#32770");
             return box != nullptr && !WindowText(GetDlgItem(box, 0xFFFF)).empty();
         }, FadeTimeout));
@@ -184,8 +331,7 @@ TEST_CASE("a second Tarvelo never runs beside the first: it shows the first wind
         SaveScreenshot(CaptureWindow(box), "second-start");
         PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
         CHECK(WaitForSingleObject(second.hProcess, static_cast<DWORD>(StepTimeout.count())) == WAIT_OBJECT_0);
-        CloseHandle(second.hThread);
-        CloseHandle(second.hProcess);
+        end(second);
         // The configuration is still the first one's to put back.
         CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
         s.EndGame();
@@ -272,9 +418,18 @@ TEST_CASE("a game that cannot start is reported with the system's reason, and no
     CHECK(WindowText(box) == "Tarvelo");
     const std::string text = WindowText(GetDlgItem(box, 0xFFFF));
     SaveScreenshot(CaptureWindow(box), "game-not-started");
-    const std::string start = "Unable to start " + ToUtf8((s.WorkFolder() / "UT3Demo.exe").wstring()) + ": ";
-    CHECK(text.rfind(start, 0) == 0);
-    CHECK(text.size() > start.size() + 1);  // the system's reason follows
+    const std::string path = ToUtf8((s.WorkFolder() / "UT3Demo.exe").wstring());
+    const std::string start = "Unable to start " + path + ": ";
+    REQUIRE(text.rfind(start, 0) == 0);
+    // The system's reason follows on the same line, without the path again,
+    // and the report ends in one full stop (the system's text ends in ".\r\n").
+    const std::string reason = text.substr(start.size());
+    CAPTURE(reason);
+    CHECK(reason.size() > 1);
+    CHECK(reason.find(path) == std::string::npos);
+    CHECK(reason.find_first_of("\r\n%") == std::string::npos);
+    CHECK(reason.back() == '.');
+    CHECK(reason.find("..") == std::string::npos);
     PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     CHECK(WaitUntil([&] { return s.FindModal() == nullptr; }));
     CHECK(s.GameLaunches().empty());
