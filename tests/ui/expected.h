@@ -36,6 +36,11 @@ inline const std::string EngineConfigPatched =
     "[Core.System]\r\n"
     "Paths=..\\Engine\\Content\r\n";
 
+// What a Tarvelo that was ended after its Run leaves beside its backup, so
+// that the next one knows the backup as Tarvelo's (only its presence counts
+// when it names no game).
+inline const std::string BackupRecord = "UTEngine.ini.bak beside this file is Tarvelo's backup of UTEngine.ini.\r\n";
+
 // What Result starts Explorer with: the statistics folder below the
 // Documents folder.
 std::string StatsFolderParameters(const std::filesystem::path& documents);
