@@ -85,22 +85,28 @@ TEST_CASE("a later Tarvelo takes the game of the record as its own only while th
     for (const auto& c : cases) {
         const std::string name = c.name;
         CAPTURE(name);
-        FakePlatform fake;
-        fake.files[Config] = Patched;
-        if (c.backup) fake.files[Backup] = Clean;
-        if (c.record) fake.files[Record] = *c.record;
-        fake.processes = c.running;
-        const auto before = fake.files;
-        CHECK(AdoptLeftoverGame(fake) == c.adopted);
-        CHECK(fake.GameRunning() == c.adopted);
-        CHECK(fake.files == before);
+        const auto arrange = [&](FakePlatform& fake) {
+            fake.files[Config] = Patched;
+            if (c.backup) fake.files[Backup] = Clean;
+            if (c.record) fake.files[Record] = *c.record;
+            fake.processes = c.running;
+        };
+        {
+            FakePlatform fake;
+            arrange(fake);
+            const auto before = fake.files;
+            CHECK(AdoptLeftoverGame(fake) == c.adopted);
+            CHECK(fake.GameRunning() == c.adopted);
+            CHECK(fake.files == before);
+        }
 
         // The Run refuses while that game runs, as while its own does, and
         // changes nothing; otherwise it goes on (or stops at a backup that is
         // not ours) as ever.
+        FakePlatform fake;
+        arrange(fake);
         std::string dialogFileName;
         fake.files[GameExecutableName] = "game";
-        fake.calls.clear();
         try {
             RunBenchmark(fake, dialogFileName, [] { return BenchmarkSettings{"DM-HeatRay_bot", "1024x768", 12, 60, false}; });
         } catch (const Error&) {
