@@ -19,6 +19,7 @@
 #include "info/about.h"
 #include "info/results_folder.h"
 #include "resources/resource.h"
+#include "run/backup_record.h"
 #include "run/engine_config.h"
 #include "run/run_flow.h"
 #include "win32/controls/control.h"
@@ -312,6 +313,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DPICHANGED:
         DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam) {
+            EndSession();
+        }
+        return 0;
     case WM_CLOSE:
         Guarded([&] { FormClose(); });
         DestroyWindow(hwnd());
@@ -378,8 +386,9 @@ void TForm1::FormShow()
 void TForm1::FormClose()
 {
     // The game may still write its settings: our entry goes back once it has
-    // ended, or it would be written back after us.
-    if (platform_.GameRunning()) {
+    // ended, or it would be written back after us. The game of a Tarvelo
+    // that was ended before it counts as ours.
+    if (platform_.GameRunning() || AdoptLeftoverGame(platform_)) {
         restoreAfterGame_ = true;
         return;
     }
@@ -393,6 +402,15 @@ void TForm1::FinishRestoreAfterGame()
         RestoreEngineConfigAtClose(platform_, [] { Sleep(RestoreRetryPauseMs); }, RestoreAttempts);
     } catch (const std::exception& error) {
         win32::ShowErrorReportWithoutWindow(error.what());
+    }
+}
+
+void TForm1::EndSession()
+{
+    try {
+        RestoreEngineConfigAtSessionEnd(platform_, [] { Sleep(RestoreRetryPauseMs); }, RestoreAttempts);
+    } catch (...) {
+        // Nobody is left to tell; what was not put back waits for the next close.
     }
 }
 

@@ -40,6 +40,9 @@ public:
     // Waits for the game to end and puts the configuration back; what goes
     // wrong is shown in a box of its own, since the window is gone.
     void FinishRestoreAfterGame();
+    // The session ends (log-off, shutdown): the process is ended once this
+    // returns, the close handler never runs. Our entry goes back now.
+    void EndSession();
 
     // Event handlers.
     void FormClose();

@@ -28,12 +28,28 @@ void HardenDllSearch()
 }
 
 // The application object's window: hidden, titled with the application title,
-// and the owner of the game's start.
+// and the owner of the game's start. It stays until the process ends: while
+// Tarvelo waits for its game without Form1's window, it is the top-level
+// window that the system asks at the end of the session (a process without
+// one is not asked, and is ended with our entry still set).
+LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ENDSESSION && wParam) {
+        // Form1 answers for itself while its window exists.
+        auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (form && form->hwnd() == nullptr) {
+            form->EndSession();
+        }
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
 HWND CreateApplicationWindow(HICON icon)
 {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpfnWndProc = ApplicationWindowProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = TARVELO_APP_CLASS;
     wc.hIcon = icon;
@@ -86,6 +102,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     int exitCode = 0;
     {
         TForm1 Form1(platform);
+        SetWindowLongPtrA(applicationWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&Form1));
         Form1Startup startup(Form1);
         if (!CreateMainWindow(startup, platform)) {
             exitCode = 1;
@@ -103,12 +120,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                 DispatchMessageW(&msg);
             }
             if (Form1.RestoreAfterGame()) {
-                // No window is left while the game runs on.
-                DestroyWindow(applicationWindow);
                 Form1.FinishRestoreAfterGame();
             }
         }
+        SetWindowLongPtrA(applicationWindow, GWLP_USERDATA, 0);
     }
+    DestroyWindow(applicationWindow);
     ReleaseMutex(claim.get());
     return exitCode;
 }

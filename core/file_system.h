@@ -25,6 +25,10 @@ public:
     // and on disk before it returns. False leaves both as they were.
     virtual bool MoveFileReplacing(const std::string& from, const std::string& to) = 0;
     virtual std::optional<std::string> ReadWholeFile(const std::string& path) = 0;
+    // Makes a file that is not there yet with these bytes, on disk before it
+    // returns. False when path is taken or cannot be written; nothing is left
+    // there then.
+    virtual bool CreateNewFile(const std::string& path, const std::string& bytes) = 0;
     // Writes bytes to tempPath and puts it in place of path with one replace,
     // keeping path's attributes. False leaves path untouched.
     virtual bool ReplaceFileContents(const std::string& path, const std::string& tempPath,

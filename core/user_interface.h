@@ -3,6 +3,8 @@
 // message boxes, the shell, the game, and the screen it compares resolutions
 // with. Texts are UTF-8.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 // ShowWindow commands and MessageBox values used by the program.
@@ -17,6 +19,15 @@ inline constexpr int IdYes = 6;
 struct ScreenSize {
     int width = 0;
     int height = 0;
+};
+
+// A started game as a later Tarvelo can find it again: its process id, its
+// creation time (100 ns since 1601, as the system gives it) and its image's
+// full path. The id alone could name another process by then.
+struct GameProcess {
+    std::uint32_t id = 0;
+    std::uint64_t created = 0;
+    std::string path;
 };
 
 // Whose window owns a shell request: the hidden application window or Form1.
@@ -52,6 +63,14 @@ public:
     virtual std::string StartGame(const std::string& file, const std::string& parameters) = 0;
     // True while the game of the last start still runs.
     virtual bool GameRunning() = 0;
+    // The game of the last start, once it runs; nothing when the system gave
+    // no process for it.
+    virtual std::optional<GameProcess> StartedGame() = 0;
+    // Takes the process that game names as the game of the last start, when
+    // it still runs with that creation time and image (GameRunning and the
+    // wait for the game then see it, as after a start of our own). False
+    // when no such process runs.
+    virtual bool AdoptGame(const GameProcess& game) = 0;
     // The system's sound for a request that is refused.
     virtual void PlayRefusalSound() = 0;
 };

@@ -4,26 +4,26 @@
 
 #include "core/errors.h"
 #include "core/game.h"
+#include "run/backup_record.h"
 #include "run/ini_entry_writer.h"
 
 namespace {
 
-// One fixed name beside the configuration, so that a file left by a killed
-// process is found and removed by the next write or restore.
-constexpr const char* EngineConfigTempName = "UTEngine.ini.tarvelo-tmp";
-// The same for the file a link points to, beside that file.
+// The temporary name's counterpart for the file a link points to, beside that file.
 constexpr const char* TempSuffix = ".tarvelo-tmp";
 
 struct ConfigPaths {
     std::string config;  // as the user knows it, for the messages
     std::string backup;
     std::string temp;
+    std::string record;  // marks the backup as ours
 };
 
 ConfigPaths PathsOf(FileSystem& files)
 {
     const std::string folder = GameConfigFolder(files);
-    return {folder + EngineConfigName, folder + EngineBackupName, folder + EngineConfigTempName};
+    return {folder + EngineConfigName, folder + EngineBackupName, folder + EngineConfigTempName,
+            folder + EngineBackupRecordName};
 }
 
 std::string Patch(const std::string& bytes)
@@ -66,6 +66,26 @@ bool MakeBackup(FileSystem& files, const ConfigPaths& paths)
     return true;
 }
 
+// The record that marks the backup about to be made as ours: written first,
+// so that a kill never leaves a backup of ours without it. A record left
+// without its backup (a kill between the two removals) is written over.
+bool WriteRecord(FileSystem& files, const ConfigPaths& paths)
+{
+    const std::string text = BackupRecordText(std::nullopt);
+    return files.FileExists(paths.record) ? files.ReplaceFileContents(paths.record, paths.temp, text)
+                                          : files.CreateNewFile(paths.record, text);
+}
+
+// The backup goes first, then its record: a backup is never left unmarked.
+bool RemoveBackup(FileSystem& files, const ConfigPaths& paths)
+{
+    if (!files.RemoveFile(paths.backup)) {
+        return false;
+    }
+    files.RemoveFile(paths.record);
+    return true;
+}
+
 }  // namespace
 
 void BackupAndPatchEngineConfig(FileSystem& files)
@@ -82,38 +102,64 @@ void BackupAndPatchEngineConfig(FileSystem& files)
     if (files.IsReadOnly(target)) {
         throw EIniFileException("Unable to write to " + paths.config);
     }
-    // An existing backup is the configuration from before the first patch
-    // (perhaps of a session that was killed): the close undoes our entry
-    // against it and keeps whatever else was written since.
+    // An existing backup of ours is the configuration from before the first
+    // patch (perhaps of a session that was killed): the close undoes our
+    // entry against it and keeps whatever else was written since.
     if (files.FileExists(paths.backup)) {
+        // One that Tarvelo did not make (users keep such copies; so did
+        // Tarvelo before it kept a record) is never applied or removed, and
+        // there is no room for ours beside it.
+        if (!files.FileExists(paths.record)) {
+            throw Error("Unable to back up " + paths.config + ": " + paths.backup +
+                        " was not made by Tarvelo, which leaves it as it is. Move or rename it, then press Run again");
+        }
         WriteSmoothFrameRate(files, paths.config, target);
         return;
     }
+    // Patching without a backup would lose the user's setting for good.
+    if (!WriteRecord(files, paths)) {
+        throw Error("Unable to back up " + paths.config);
+    }
     if (!MakeBackup(files, paths)) {
-        // Patching without a backup would lose the user's setting for good.
+        files.RemoveFile(paths.record);
         throw Error("Unable to back up " + paths.config);
     }
     try {
         WriteSmoothFrameRate(files, paths.config, target);
     } catch (...) {
         // Nothing was patched, so the backup just made means nothing.
-        files.RemoveFile(paths.backup);
+        RemoveBackup(files, paths);
         throw;
     }
 }
 
-RestoreOutcome RestoreEngineConfig(FileSystem& files)
+RestoreOutcome RestoreEngineConfig(FileSystem& files, BackupAfterRestore after)
 {
     const ConfigPaths paths = PathsOf(files);
+    const bool keep = after == BackupAfterRestore::Keep;
     files.RemoveFile(paths.temp);
     if (!files.FileExists(paths.backup)) {
+        // A record whose backup has gone marks nothing any more.
+        if (!keep) {
+            files.RemoveFile(paths.record);
+        }
+        return RestoreOutcome::Restored;
+    }
+    if (!files.FileExists(paths.record)) {
+        // Not ours: the user's own copy, never applied or removed.
         return RestoreOutcome::Restored;
     }
     if (!files.FileExists(paths.config)) {
+        if (keep) {
+            return RestoreOutcome::BackupLeft;  // no file holds our entry
+        }
         // Nothing to keep: the backup is all there is. (A link whose target
         // is gone still holds the name, so the move refuses it.)
-        return files.MoveFileNoReplace(paths.backup, paths.config) ? RestoreOutcome::Restored
-                                                                   : RestoreOutcome::NotRestored;
+        if (!files.MoveFileNoReplace(paths.backup, paths.config)) {
+            return RestoreOutcome::NotRestored;
+        }
+        files.RemoveFile(paths.record);
+        return RestoreOutcome::Restored;
     }
     const std::string target = files.FinalPath(paths.config);
     const auto backup = files.ReadWholeFile(paths.backup);
@@ -126,9 +172,12 @@ RestoreOutcome RestoreEngineConfig(FileSystem& files)
         // Nobody but us wrote since the patch: the backup itself goes back,
         // in one replacing step (a link's target gets its bytes instead, so
         // that the link stays a link).
-        if (target == paths.config) {
-            return files.MoveFileReplacing(paths.backup, paths.config) ? RestoreOutcome::Restored
-                                                                       : RestoreOutcome::NotRestored;
+        if (target == paths.config && !keep) {
+            if (!files.MoveFileReplacing(paths.backup, paths.config)) {
+                return RestoreOutcome::NotRestored;
+            }
+            files.RemoveFile(paths.record);
+            return RestoreOutcome::Restored;
         }
         restored = *backup;
     } else {
@@ -139,7 +188,10 @@ RestoreOutcome RestoreEngineConfig(FileSystem& files)
     }
     // Left behind, the backup does no harm: a configuration it does not match
     // keeps everything but our entry at the next close.
-    return files.RemoveFile(paths.backup) ? RestoreOutcome::Restored : RestoreOutcome::BackupLeft;
+    if (keep) {
+        return RestoreOutcome::BackupLeft;
+    }
+    return RemoveBackup(files, paths) ? RestoreOutcome::Restored : RestoreOutcome::BackupLeft;
 }
 
 void RestoreEngineConfigAtClose(FileSystem& files, const std::function<void()>& pause, int attempts)

@@ -5,6 +5,7 @@
 #include "core/cp1252.h"
 #include "core/errors.h"
 #include "core/game.h"
+#include "run/backup_record.h"
 #include "run/engine_config.h"
 #include "run/str_to_int.h"
 
@@ -61,8 +62,9 @@ void RunBenchmark(Platform& platform, std::string& dialogFileName,
                   const std::function<BenchmarkSettings()>& readSettings)
 {
     // One game at a time: two benchmarks would fight over the display and
-    // both results would be worthless. Nothing is changed meanwhile.
-    if (platform.GameRunning()) {
+    // both results would be worthless. Nothing is changed meanwhile. The game
+    // of a Tarvelo that was ended before it counts as ours.
+    if (platform.GameRunning() || AdoptLeftoverGame(platform)) {
         platform.PlayRefusalSound();
         return;
     }
@@ -89,4 +91,6 @@ void RunBenchmark(Platform& platform, std::string& dialogFileName,
     if (const std::string reason = platform.StartGame(*executable, game.parameters); !reason.empty()) {
         throw Error("Unable to start " + *executable + ": " + reason);
     }
+    // Should this Tarvelo end before the game, the next one knows it by this.
+    RecordStartedGame(platform);
 }

@@ -8,7 +8,11 @@
 # Then TRIALS more Runs beside a hostile neighbour: another program holding
 # the configuration, its backup or the temporary file at a random moment with
 # random sharing for a random while, the game rewriting the configuration
-# during the run or saving it after the close, or a second Tarvelo; once the
+# during the run or saving it after the close, a second Tarvelo, a log-off
+# (WM_QUERYENDSESSION and WM_ENDSESSION to each window, then the end of the
+# process) while the game runs or after it, or the end of the Tarvelo that
+# waits for its game without its window (the next one must start no second
+# game and wait for that one); once the
 # neighbour is gone and one more close has run, the configuration must hold
 # everything the game wrote, our entry as it was, and nothing beside it.
 # Usage: scripts/soak.sh BUILD [TRIALS]

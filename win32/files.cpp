@@ -188,6 +188,24 @@ bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
     return false;
 }
 
+bool CreateNewFile(const std::string& path, const std::string& bytes)
+{
+    const std::wstring file = FilePath(path);
+    UniqueFile created(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                   nullptr));
+    if (!created) {
+        return false;
+    }
+    DWORD written = 0;
+    const bool done = WriteFile(created.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                      written == bytes.size() && FlushFileBuffers(created.get());
+    created.reset();
+    if (!done) {
+        DeleteFileW(file.c_str());
+    }
+    return done;
+}
+
 std::string FinalPath(const std::string& path)
 {
     // No access asked: another program's handle that shares nothing does not

@@ -16,6 +16,8 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to);
 // MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH.
 bool MoveFileReplacing(const std::string& from, const std::string& to);
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// CREATE_NEW, the bytes written and flushed; on failure nothing is left.
+bool CreateNewFile(const std::string& path, const std::string& bytes);
 // Writes bytes to tempPath and flushes them, then puts it in place of path in
 // one step (a replacing rename), keeping path's attributes. On failure path is
 // untouched and tempPath removed.

@@ -36,6 +36,33 @@ std::string SystemMessage(DWORD code, const std::string& file)
     return message;
 }
 
+// A process by its id, creation time and image path; nothing when the
+// system cannot tell them.
+std::optional<GameProcess> IdentityOf(HANDLE process)
+{
+    FILETIME created{}, exited{}, kernel{}, user{};
+    std::vector<wchar_t> image(MAX_PATH, L'\0');
+    DWORD length = static_cast<DWORD>(image.size());
+    while (!QueryFullProcessImageNameW(process, 0, image.data(), &length)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || image.size() >= 32768) {
+            return std::nullopt;
+        }
+        image.assign(image.size() * 2, L'\0');
+        length = static_cast<DWORD>(image.size());
+    }
+    const DWORD id = GetProcessId(process);
+    if (id == 0 || !GetProcessTimes(process, &created, &exited, &kernel, &user)) {
+        return std::nullopt;
+    }
+    return GameProcess{id, (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime,
+                       Narrow(std::wstring_view(image.data(), length))};
+}
+
+bool SamePath(const std::string& a, const std::string& b)
+{
+    return CompareStringOrdinal(Widen(a).c_str(), -1, Widen(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
 
 Win32Platform::~Win32Platform()
@@ -78,6 +105,10 @@ bool Win32Platform::MoveFileReplacing(const std::string& from, const std::string
 std::optional<std::string> Win32Platform::ReadWholeFile(const std::string& path)
 {
     return win32::ReadWholeFile(path);
+}
+bool Win32Platform::CreateNewFile(const std::string& path, const std::string& bytes)
+{
+    return win32::CreateNewFile(path, bytes);
 }
 bool Win32Platform::ReplaceFileContents(const std::string& path, const std::string& tempPath,
                                         const std::string& bytes)
@@ -152,12 +183,33 @@ std::string Win32Platform::StartGame(const std::string& file, const std::string&
         return SystemMessage(GetLastError(), file);
     }
     game_.reset(info.hProcess);
+    gameProcess_ = game_ ? IdentityOf(game_.get()) : std::nullopt;
     return "";
 }
 
 bool Win32Platform::GameRunning()
 {
     return game_ && WaitForSingleObject(game_.get(), 0) == WAIT_TIMEOUT;
+}
+
+std::optional<GameProcess> Win32Platform::StartedGame() { return gameProcess_; }
+
+bool Win32Platform::AdoptGame(const GameProcess& game)
+{
+    // Only what the wait and the identity need: another user's process, or
+    // a system one, cannot be opened and is not the game anyway.
+    UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, game.id));
+    if (!process || WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) {
+        return false;
+    }
+    // The id alone may have been given to another process since.
+    const auto found = IdentityOf(process.get());
+    if (!found || found->created != game.created || !SamePath(found->path, game.path)) {
+        return false;
+    }
+    game_ = std::move(process);
+    gameProcess_ = found;
+    return true;
 }
 
 void Win32Platform::PlayRefusalSound() { MessageBeep(MB_OK); }

@@ -26,6 +26,7 @@ public:
     bool MoveFileNoReplace(const std::string& from, const std::string& to) override;
     bool MoveFileReplacing(const std::string& from, const std::string& to) override;
     std::optional<std::string> ReadWholeFile(const std::string& path) override;
+    bool CreateNewFile(const std::string& path, const std::string& bytes) override;
     bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
                              const std::string& bytes) override;
     std::string FinalPath(const std::string& path) override;
@@ -40,6 +41,8 @@ public:
                              const std::string& parameters, int showCommand) override;
     std::string StartGame(const std::string& file, const std::string& parameters) override;
     bool GameRunning() override;
+    std::optional<GameProcess> StartedGame() override;
+    bool AdoptGame(const GameProcess& game) override;
     void PlayRefusalSound() override;
     // Returns once the game of the last start has ended (at once when none
     // runs), delivering this thread's messages meanwhile.
@@ -60,6 +63,7 @@ private:
     HWND application_ = nullptr;
     HWND main_ = nullptr;
     UniqueHandle game_;  // the process of the last game started
+    std::optional<GameProcess> gameProcess_;  // ... as a later Tarvelo finds it again
     bool comEntered_ = false;
     void (WINAPI* comLeave_)() = nullptr;
 };

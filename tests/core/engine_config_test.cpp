@@ -19,6 +19,9 @@ const std::string Folder = "C:\\Users\\Gamer\\Documents\\My Games\\Unreal Tourna
 const std::string Config = Folder + "UTEngine.ini";
 const std::string Backup = Folder + "UTEngine.ini.bak";
 const std::string Temp = Folder + "UTEngine.ini.tarvelo-tmp";
+const std::string Record = Folder + "UTEngine.ini.tarvelo";
+// What a killed Tarvelo leaves beside its backup; only its presence counts here.
+const std::string LeftRecord = "UTEngine.ini.bak beside this file is Tarvelo's backup of UTEngine.ini.\r\n";
 
 const std::string Clean = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\n\r\n[Core.System]\r\nPaths=..\\Engine\r\n";
 const std::string Patched = testing::Patched(Clean);
@@ -100,14 +103,17 @@ TEST_CASE("a Run and the close bring the configuration back, and nothing is dele
     CHECK(fake.files[Config] == Patched);
     CHECK(fake.files[Backup] == Clean);
     // The backup is made before the configuration is touched (copied under the
-    // temporary name, then moved, so that it is never partial), and the new
-    // content goes in with one replace through the same fixed name.
+    // temporary name, then moved, so that it is never partial), after the
+    // record that marks it as ours (so that a kill never leaves it unmarked),
+    // and the new content goes in with one replace through the same fixed name.
     CHECK(fake.calls == std::vector<std::string>{
                             "GetSpecialFolder 5",
                             "FileExists " + Config,
                             "DeleteFile " + Temp,
                             "FinalPath " + Config,
                             "FileExists " + Backup,
+                            "FileExists " + Record,
+                            "CreateNewFile " + Record,
                             "CopyFile " + Config + " -> " + Temp,
                             "MoveFile " + Temp + " -> " + Backup,
                             "ReadFile " + Config,
@@ -122,11 +128,13 @@ TEST_CASE("a Run and the close bring the configuration back, and nothing is dele
                                 "GetSpecialFolder 5",
                                 "DeleteFile " + Temp,
                                 "FileExists " + Backup,
+                                "FileExists " + Record,
                                 "FileExists " + Config,
                                 "FinalPath " + Config,
                                 "ReadFile " + Backup,
                                 "ReadFile " + Config,
                                 "MoveFileReplacing " + Backup + " -> " + Config,
+                                "DeleteFile " + Record,
                             });
         CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}});
     }
@@ -136,7 +144,9 @@ TEST_CASE("a Run and the close bring the configuration back, and nothing is dele
         CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
         CHECK(fake.CallsStartingWith("ReplaceFile") ==
               std::vector<std::string>{"ReplaceFile " + Config + " via " + Temp});
-        CHECK(fake.CallsStartingWith("DeleteFile").back() == "DeleteFile " + Backup);
+        // The backup goes before its record: it is never left unmarked.
+        CHECK(fake.CallsStartingWith("DeleteFile") ==
+              std::vector<std::string>{"DeleteFile " + Temp, "DeleteFile " + Backup, "DeleteFile " + Record});
         CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean + "Changed=ByTheGame\r\n"}});
     }
     CHECK(std::count(fake.calls.begin(), fake.calls.end(), "DeleteFile " + Config) == 0);
@@ -163,6 +173,7 @@ TEST_CASE("a backup left by a killed session is kept by the Run; the close keeps
 {
     FakePlatform fake;
     fake.files[Backup] = Clean;
+    fake.files[Record] = LeftRecord;
     fake.files[Config] = Patched + "Later=Change\r\n";
 
     BackupAndPatchEngineConfig(fake);
@@ -237,9 +248,11 @@ TEST_CASE("a Run that cannot back up or write fails with the configuration as it
         FakePlatform fake;
         fake.files[Config] = Clean + "Later=Change\r\n";
         fake.files[Backup] = Clean;
+        fake.files[Record] = LeftRecord;
         fake.failReplace.insert(Config);
         CHECK(ErrorOfRun(fake) == "EIniFileException: Unable to write to " + Config);
-        CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean + "Later=Change\r\n"}, {Backup, Clean}});
+        CHECK(fake.files == std::map<std::string, std::string>{
+                                {Config, Clean + "Later=Change\r\n"}, {Backup, Clean}, {Record, LeftRecord}});
     }
 
     SUBCASE("an unreadable configuration")
@@ -296,9 +309,10 @@ TEST_CASE("a link whose target is gone: the Run writes nothing, the close keeps 
     FakePlatform fake;
     fake.links[Config] = "D:\\dotfiles\\ut3\\engine.ini";
     fake.files[Backup] = Clean;
+    fake.files[Record] = LeftRecord;
     BackupAndPatchEngineConfig(fake);
     CHECK(RestoreEngineConfig(fake) == RestoreOutcome::NotRestored);
-    CHECK(fake.files == std::map<std::string, std::string>{{Backup, Clean}});
+    CHECK(fake.files == std::map<std::string, std::string>{{Backup, Clean}, {Record, LeftRecord}});
     CHECK(fake.links.size() == 1);
 }
 
@@ -316,16 +330,18 @@ TEST_CASE("the close tries again while another program holds a file, and says so
     };
     const Case cases[] = {
         {"let go after two pauses", Patched, Backup, 2, "", {{Config, Clean}}},
-        {"let go after the last attempt", Patched, Config, 5, notRestored, {{Config, Patched}, {Backup, Clean}}},
-        {"never let go", Patched, Backup, -1, notRestored, {{Config, Patched}, {Backup, Clean}}},
+        {"let go after the last attempt", Patched, Config, 5, notRestored,
+         {{Config, Patched}, {Backup, Clean}, {Record, LeftRecord}}},
+        {"never let go", Patched, Backup, -1, notRestored, {{Config, Patched}, {Backup, Clean}, {Record, LeftRecord}}},
         {"only the backup held, after the game wrote: the configuration is right", Patched + "X=1\r\n", Backup, -1,
-         "", {{Config, Clean + "X=1\r\n"}, {Backup, Clean}}},
+         "", {{Config, Clean + "X=1\r\n"}, {Backup, Clean}, {Record, LeftRecord}}},
     };
     for (const auto& c : cases) {
         CAPTURE(c.name);
         FakePlatform fake;
         fake.files[Config] = c.config;
         fake.files[Backup] = Clean;
+        fake.files[Record] = LeftRecord;
         fake.held[c.held] = FakePlatform::Hold::ReadShared;
         int pauses = 0;
         std::string error;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ public:
     std::set<std::string> readOnly;
     std::set<std::string> failCopy;     // copies to these targets fail
     std::set<std::string> failReplace;  // replaces of these paths fail
+    std::set<std::string> failCreate;   // new files at these paths fail
     // Files another program holds open without delete sharing, as Windows
     // treats them: with read sharing they can still be read and copied; no
     // holder lets them be written, moved, replaced or deleted.
@@ -42,6 +44,11 @@ public:
     // start fails with ("" for none).
     bool gameRunning = false;
     std::string startFailure;
+    // What the system tells of the next game started (nothing: it gave no
+    // process), and the processes that run, which AdoptGame looks among.
+    std::optional<GameProcess> nextGame = GameProcess{4242, 133484502000000000, "C:\\Games\\UT3\\UT3Demo.exe"};
+    std::optional<GameProcess> startedGame;
+    std::vector<GameProcess> processes;
 
     MemoryStatus memory{};
     std::string moduleFileName = "C:\\Tools\\Tarvelo.exe";
@@ -95,6 +102,15 @@ public:
         }
         links.erase(to);
         Move(from, to);
+        return true;
+    }
+    bool CreateNewFile(const std::string& path, const std::string& bytes) override
+    {
+        log("CreateNewFile " + path);
+        if (failCreate.count(path) || Taken(path)) {
+            return false;
+        }
+        files[path] = bytes;
         return true;
     }
     std::optional<std::string> ReadWholeFile(const std::string& path) override
@@ -175,9 +191,23 @@ public:
     {
         log("StartGame " + file + "|" + parameters);
         gameRunning = startFailure.empty();
+        startedGame = gameRunning ? nextGame : std::nullopt;
         return startFailure;
     }
     bool GameRunning() override { return gameRunning; }
+    std::optional<GameProcess> StartedGame() override { return startedGame; }
+    bool AdoptGame(const GameProcess& game) override
+    {
+        log("AdoptGame " + std::to_string(game.id));
+        for (const auto& p : processes) {
+            if (p.id == game.id && p.created == game.created && p.path == game.path) {
+                gameRunning = true;
+                startedGame = game;
+                return true;
+            }
+        }
+        return false;
+    }
     void PlayRefusalSound() override { log("PlayRefusalSound"); }
     MemoryStatus GetMemoryStatus() override
     {

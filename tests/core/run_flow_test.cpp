@@ -1,5 +1,6 @@
 #include <doctest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,10 @@ TEST_CASE("a Run patches the configuration, then asks, then launches")
     const int patched = s.IndexOf("ReplaceFile " + ConfigPath);
     const int asked = s.IndexOf("MessageBox");
     const int launched = s.IndexOf("StartGame");
-    CHECK(located == 0);
+    // Before the game is looked for, only the look for a game that an ended
+    // Tarvelo left running (there is no backup of ours here).
+    const std::vector<std::string> first(s.platform.calls.begin(), s.platform.calls.begin() + std::max(located, 0));
+    CHECK(first == std::vector<std::string>{"GetSpecialFolder 5", "FileExists " + BackupPath});
     CHECK(located < read);
     CHECK(read < backedUp);
     CHECK(backedUp < patched);
@@ -294,7 +298,8 @@ TEST_CASE("cancelling the first dialog ends the Run quietly")
     s.Run();
 
     // Nothing read, patched, asked or launched: not even the shell with an empty name.
-    const std::vector<std::string> expected = {"FileExists UT3Demo.exe", "OpenDialog "};
+    const std::vector<std::string> expected = {"GetSpecialFolder 5", "FileExists " + BackupPath,
+                                               "FileExists UT3Demo.exe", "OpenDialog "};
     CHECK(s.platform.calls == expected);
     CHECK(s.platform.files[ConfigPath] == OriginalConfig);
     CHECK(s.platform.files.count(BackupPath) == 0);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/platform.h"
+#include "run/backup_record.h"
 #include "run/engine_config.h"
 #include "tests/support/engine_config_change.h"
 #include "tests/support/ini_entry_invariants.h"
@@ -71,6 +72,7 @@ struct Scenario {
 inline const char* Config = "UTEngine.ini";
 inline const char* Backup = "UTEngine.ini.bak";
 inline const char* Temp = "UTEngine.ini.tarvelo-tmp";
+inline const char* Record = "UTEngine.ini.tarvelo";
 
 // The folder as text, every byte visible, for comparisons with readable failures.
 inline std::string Describe(const Folder& folder)
@@ -123,6 +125,13 @@ inline const std::string Partial = "[Engine.GameEngine]\r\nbSmoo";
 inline const std::string WriteError = "EIniFileException: Unable to write to <config>";
 inline const std::string BackupError = "Error: Unable to back up <config>";
 
+// The record that marks the backup beside it as ours, as a Run writes it (no
+// game has started in these scenarios).
+inline Entry Rec() { return File(Record, BackupRecordText(std::nullopt)); }
+inline const std::string NotOursError =
+    "Error: Unable to back up <config>: <backup> was not made by Tarvelo, which leaves it as it is. Move or rename "
+    "it, then press Run again";
+
 // A Run patches before as testing::Patched has it, unless after is given.
 inline Scenario Shape(const char* name, const std::string& before, std::string after = {})
 {
@@ -131,7 +140,7 @@ inline Scenario Shape(const char* name, const std::string& before, std::string a
     }
     return {name,
             {{File(Config, before)}},
-            {{Action::Run, "", {{File(Config, after), File(Backup, before)}}},
+            {{Action::Run, "", {{File(Config, after), File(Backup, before), Rec()}}},
              {Action::Close, "", {{File(Config, before)}}}}};
 }
 
@@ -149,71 +158,93 @@ inline std::vector<Scenario> All()
         {"an empty folder", {none}, {{Action::Run, "", {none}}, {Action::Close, "", {none}}}},
         {"one Run, then the close",
          {{File(Config, Clean)}},
-         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean)}}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
         {"two Runs keep the first backup; the close brings back the file from before",
          {{File(Config, Clean)}},
-         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean)}}},
-          {Action::Run, "", {{File(Config, Patched), File(Backup, Clean)}}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
+          {Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
           {Action::Close, "", {{File(Config, Clean)}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
         {"only a backup: the Run does nothing, the close moves it into place",
-         {{File(Backup, Clean)}},
-         {{Action::Run, "", {{File(Backup, Clean)}}}, {Action::Close, "", {{File(Config, Clean)}}}}},
+         {{File(Backup, Clean), Rec()}},
+         {{Action::Run, "", {{File(Backup, Clean), Rec()}}}, {Action::Close, "", {{File(Config, Clean)}}}}},
         {"a configuration and no backup: the close leaves it",
          {{File(Config, Patched)}},
          {{Action::Close, "", {{File(Config, Patched)}}}}},
         {"a backup left by a killed session: the close keeps every later change and puts back only the entry",
-         {{File(Backup, Older), File(Config, Patched)}},
-         {{Action::Run, "", {{File(Config, Patched), File(Backup, Older)}}},
+         {{File(Backup, Older), Rec(), File(Config, Patched)}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Older), Rec()}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
+
+        // Only a backup with our record beside it is ours. One without (the
+        // user's own copy, or one an older Tarvelo left) is never applied,
+        // changed or removed: the Run refuses before anything is patched.
+        {"a backup Tarvelo did not make: the Run refuses, the close leaves both as they are",
+         {{File(Config, Patched + "Mine=1\r\n"), File(Backup, Older)}},
+         {{Action::Run, NotOursError, {{File(Config, Patched + "Mine=1\r\n"), File(Backup, Older)}}},
+          {Action::Close, "", {{File(Config, Patched + "Mine=1\r\n"), File(Backup, Older)}}}}},
+        {"only a backup Tarvelo did not make: the close leaves it",
+         {{File(Backup, Clean)}},
+         {{Action::Run, "", {{File(Backup, Clean)}}}, {Action::Close, "", {{File(Backup, Clean)}}}}},
+        {"a record left without its backup: the close removes it, so that it marks no later copy",
+         {{File(Config, Clean), Rec()}},
+         {{Action::Close, "", {{File(Config, Clean)}}}}},
+        {"a record left without its backup: the Run writes it anew before its backup",
+         {{File(Config, Clean), File(Record, "game 77 1 C:\\UT3Demo.exe\r\n")}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
+          {Action::Close, "", {{File(Config, Clean)}}}}},
+        {"a directory named UTEngine.ini.tarvelo: no record, so no backup and no patch",
+         {{File(Config, Clean), Directory(Record)}},
+         {{Action::Run, BackupError, {{File(Config, Clean), Directory(Record)}}},
+          {Action::Close, "", {{File(Config, Clean), Directory(Record)}}}}},
 
         // Others write the configuration between the patch and the close.
         {"what the game writes while it runs stays; only the entry goes back",
          {{File(Config, Clean)}},
-         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean)}}},
-          {Action::Write, Patched + "[Game]\r\nSaved=1\r\n", {{File(Config, Patched + "[Game]\r\nSaved=1\r\n"), File(Backup, Clean)}}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
+          {Action::Write, Patched + "[Game]\r\nSaved=1\r\n", {{File(Config, Patched + "[Game]\r\nSaved=1\r\n"), File(Backup, Clean), Rec()}}},
           {Action::Close, "", {{File(Config, Clean + "[Game]\r\nSaved=1\r\n")}}}}},
         {"an original without the entry: the game's changes stay, the entry goes",
          {{File(Config, H + "CacheSizeMegs=32\r\n")}},
-         {{Action::Run, "", {{File(Config, testing::Patched(H + "CacheSizeMegs=32\r\n")), File(Backup, H + "CacheSizeMegs=32\r\n")}}},
+         {{Action::Run, "", {{File(Config, testing::Patched(H + "CacheSizeMegs=32\r\n")), File(Backup, H + "CacheSizeMegs=32\r\n"), Rec()}}},
           {Action::Write, testing::Patched(H + "CacheSizeMegs=64\r\n"),
-           {{File(Config, testing::Patched(H + "CacheSizeMegs=64\r\n")), File(Backup, H + "CacheSizeMegs=32\r\n")}}},
+           {{File(Config, testing::Patched(H + "CacheSizeMegs=64\r\n")), File(Backup, H + "CacheSizeMegs=32\r\n"), Rec()}}},
           {Action::Close, "", {{File(Config, H + "CacheSizeMegs=64\r\n")}}}}},
         {"an original without the section: the section we added goes too",
          {{File(Config, "[URL]\r\nPort=7777\r\n")}},
-         {{Action::Run, "", {{File(Config, testing::Patched("[URL]\r\nPort=7777\r\n")), File(Backup, "[URL]\r\nPort=7777\r\n")}}},
+         {{Action::Run, "", {{File(Config, testing::Patched("[URL]\r\nPort=7777\r\n")), File(Backup, "[URL]\r\nPort=7777\r\n"), Rec()}}},
           {Action::Write, testing::Patched("[URL]\r\nPort=8888\r\n"),
-           {{File(Config, testing::Patched("[URL]\r\nPort=8888\r\n")), File(Backup, "[URL]\r\nPort=7777\r\n")}}},
+           {{File(Config, testing::Patched("[URL]\r\nPort=8888\r\n")), File(Backup, "[URL]\r\nPort=7777\r\n"), Rec()}}},
           {Action::Close, "", {{File(Config, "[URL]\r\nPort=8888\r\n")}}}}},
 
         // Another program holds a file at the close (a scanner, a sync
         // client, an editor): nothing is deleted before its replacement is
         // in place, and the close after it lets go finishes the restore.
         {"the backup held with read sharing: both stay until it lets go",
-         {{File(Config, Patched), Held(File(Backup, Clean), Hold::ReadShared)}},
-         {{Action::Close, NotRestored, {{File(Config, Patched), File(Backup, Clean)}}},
-          {Action::Release, "", {{File(Config, Patched), File(Backup, Clean)}}},
+         {{File(Config, Patched), Held(File(Backup, Clean), Hold::ReadShared), Rec()}},
+         {{Action::Close, NotRestored, {{File(Config, Patched), File(Backup, Clean), Rec()}}},
+          {Action::Release, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
         {"the backup held sharing nothing: both stay until it lets go",
-         {{File(Config, Patched), Held(File(Backup, Clean), Hold::Exclusive)}},
-         {{Action::Close, NotRestored, {{File(Config, Patched), File(Backup, Clean)}}},
-          {Action::Release, "", {{File(Config, Patched), File(Backup, Clean)}}},
+         {{File(Config, Patched), Held(File(Backup, Clean), Hold::Exclusive), Rec()}},
+         {{Action::Close, NotRestored, {{File(Config, Patched), File(Backup, Clean), Rec()}}},
+          {Action::Release, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
         {"the backup held after the game wrote: the entry goes back, the backup waits for the next close",
-         {{File(Config, Patched + "X=1\r\n"), Held(File(Backup, Clean), Hold::ReadShared)}},
-         {{Action::Close, BackupLeft, {{File(Config, Clean + "X=1\r\n"), File(Backup, Clean)}}},
-          {Action::Release, "", {{File(Config, Clean + "X=1\r\n"), File(Backup, Clean)}}},
+         {{File(Config, Patched + "X=1\r\n"), Held(File(Backup, Clean), Hold::ReadShared), Rec()}},
+         {{Action::Close, BackupLeft, {{File(Config, Clean + "X=1\r\n"), File(Backup, Clean), Rec()}}},
+          {Action::Release, "", {{File(Config, Clean + "X=1\r\n"), File(Backup, Clean), Rec()}}},
           {Action::Close, "", {{File(Config, Clean + "X=1\r\n")}}}}},
         {"the configuration held with read sharing: both stay until it lets go",
-         {{Held(File(Config, Patched), Hold::ReadShared), File(Backup, Clean)}},
-         {{Action::Close, NotRestored, {{File(Config, Patched), File(Backup, Clean)}}},
-          {Action::Release, "", {{File(Config, Patched), File(Backup, Clean)}}},
+         {{Held(File(Config, Patched), Hold::ReadShared), File(Backup, Clean), Rec()}},
+         {{Action::Close, NotRestored, {{File(Config, Patched), File(Backup, Clean), Rec()}}},
+          {Action::Release, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
         {"the temporary name held after the game wrote: both stay until it lets go",
-         {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), Held(File(Temp, Partial), Hold::Exclusive)}},
-         {{Action::Close, NotRestored, {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), File(Temp, Partial)}}},
-          {Action::Release, "", {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), File(Temp, Partial)}}},
+         {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), Rec(), Held(File(Temp, Partial), Hold::Exclusive)}},
+         {{Action::Close, NotRestored, {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), Rec(), File(Temp, Partial)}}},
+          {Action::Release, "", {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), Rec(), File(Temp, Partial)}}},
           {Action::Close, "", {{File(Config, Clean + "X=1\r\n")}}}}},
 
         // Directories where files are expected.
@@ -229,8 +260,8 @@ inline std::vector<Scenario> All()
          {{Action::Run, BackupError, {{File(Config, Clean), Directory(Temp)}}},
           {Action::Close, "", {{File(Config, Clean), Directory(Temp)}}}}},
         {"a directory named UTEngine.ini.tarvelo-tmp beside a backup: the write has nowhere to go",
-         {{File(Config, Clean), File(Backup, Older), Directory(Temp)}},
-         {{Action::Run, WriteError, {{File(Config, Clean), File(Backup, Older), Directory(Temp)}}},
+         {{File(Config, Clean), File(Backup, Older), Rec(), Directory(Temp)}},
+         {{Action::Run, WriteError, {{File(Config, Clean), File(Backup, Older), Rec(), Directory(Temp)}}},
           {Action::Close, "", {{File(Config, Clean), Directory(Temp)}}}}},
 
         // Read-only files.
@@ -239,26 +270,26 @@ inline std::vector<Scenario> All()
          {{Action::Run, WriteError, {{ReadOnly(Config, Clean)}}},
           {Action::Close, "", {{ReadOnly(Config, Clean)}}}}},
         {"a read-only configuration cannot be replaced at the close: both stay",
-         {{ReadOnly(Config, Patched), File(Backup, Clean)}},
-         {{Action::Close, NotRestored, {{ReadOnly(Config, Patched), File(Backup, Clean)}}}}},
+         {{ReadOnly(Config, Patched), File(Backup, Clean), Rec()}},
+         {{Action::Close, NotRestored, {{ReadOnly(Config, Patched), File(Backup, Clean), Rec()}}}}},
         {"a read-only backup is put back with its attribute, and the next Run is refused",
-         {{File(Config, Patched), ReadOnly(Backup, Clean)}},
+         {{File(Config, Patched), ReadOnly(Backup, Clean), Rec()}},
          {{Action::Close, "", {{ReadOnly(Config, Clean)}}},
           {Action::Run, WriteError, {{ReadOnly(Config, Clean)}}}}},
         {"a read-only backup of an earlier Run stays; the configuration is patched",
-         {{File(Config, Clean), ReadOnly(Backup, Older)}},
-         {{Action::Run, "", {{File(Config, Patched), ReadOnly(Backup, Older)}}}}},
+         {{File(Config, Clean), ReadOnly(Backup, Older), Rec()}},
+         {{Action::Run, "", {{File(Config, Patched), ReadOnly(Backup, Older), Rec()}}}}},
 
         // A temporary file left by a killed process.
         {"a temporary file is removed by the Run",
          {{File(Config, Clean), File(Temp, Partial)}},
-         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean)}}}}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}}}},
         {"a temporary file is removed by the close, with no backup",
          {{File(Config, Clean), File(Temp, Partial)}},
          {{Action::Close, "", {{File(Config, Clean)}}}}},
         {"a temporary file beside a backup is removed by the Run, and the close restores",
-         {{File(Config, Patched), File(Backup, Older), File(Temp, Partial)}},
-         {{Action::Run, "", {{File(Config, Patched), File(Backup, Older)}}},
+         {{File(Config, Patched), File(Backup, Older), Rec(), File(Temp, Partial)}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Older), Rec()}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
 
         // The entry set in files of every shape; the close restores each exactly.
@@ -314,6 +345,9 @@ void PlayAll(MakeDisk makeDisk)
             std::string expected = step.error;
             if (const auto at = expected.find("<config>"); at != std::string::npos) {
                 expected.replace(at, 8, disk->ConfigPath());
+            }
+            if (const auto at = expected.find("<backup>"); at != std::string::npos) {
+                expected.replace(at, 8, disk->ConfigPath() + ".bak");
             }
             switch (step.action) {
             case Action::Run:

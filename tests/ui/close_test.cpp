@@ -13,6 +13,7 @@
 
 #include "app/control_ids.h"
 #include "tests/support/engine_config_change.h"
+#include "tests/ui/expected.h"
 
 using namespace ui;
 
@@ -133,7 +134,11 @@ TEST_CASE("closing puts a backup in place byte for byte; without one it changes 
             CAPTURE(withBackup);
             SessionOptions options;
             options.engineConfig = withBackup ? Changed : Original;
-            if (withBackup) options.engineBackup = Original;
+            if (withBackup) {
+                // Tarvelo's own, as a killed session leaves it: with its record.
+                options.engineBackup = Original;
+                options.engineRecord = BackupRecord;
+            }
             Session s(options);
             Close(s, way);
             REQUIRE(s.WaitForExit(FadeTimeout) == 0u);

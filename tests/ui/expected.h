@@ -29,6 +29,11 @@ inline const std::string EngineConfig =
     "Paths=..\\Engine\\Content\r\n";
 inline const std::string EngineConfigPatched = testing::Patched(EngineConfig);
 
+// What a Tarvelo that was ended after its Run leaves beside its backup, so
+// that the next one knows the backup as Tarvelo's (only its presence counts
+// when it names no game).
+inline const std::string BackupRecord = "UTEngine.ini.bak beside this file is Tarvelo's backup of UTEngine.ini.\r\n";
+
 // What Result starts Explorer with: the statistics folder below the
 // Documents folder.
 std::string StatsFolderParameters(const std::filesystem::path& documents);

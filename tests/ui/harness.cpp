@@ -637,6 +637,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)), root_(N
     fs::create_directories(ConfigFolder());
     if (options_.engineConfig) WriteBytes(EngineConfig(), *options_.engineConfig);
     if (options_.engineBackup) WriteBytes(EngineBackup(), *options_.engineBackup);
+    if (options_.engineRecord) WriteBytes(EngineRecord(), *options_.engineRecord);
     if (options_.gameInstructions) {
         WriteBytes(WorkFolder() / "UT3Demo.do", *options_.gameInstructions);
         WriteBytes(GameOutside().parent_path() / "UT3Demo.do", *options_.gameInstructions);
@@ -725,6 +726,76 @@ std::vector<Launch> Session::GameLaunches() const
 std::vector<Launch> Session::ExplorerLaunches() const
 {
     return ReadLaunches(AppFolder() / "explorer.log");
+}
+
+namespace {
+
+struct WindowsOfProcess {
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindowOfProcess(HWND window, LPARAM parameter)
+{
+    auto& search = *reinterpret_cast<WindowsOfProcess*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search.processId) search.found.push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> TopLevelWindows(DWORD processId)
+{
+    WindowsOfProcess search{processId, {}};
+    EnumWindows(CollectWindowOfProcess, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+Millis ProcessorTime(HANDLE process)
+{
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return Millis(0);
+    const auto ticks = [](const FILETIME& t) { return (ULONGLONG{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
+    return Millis((ticks(kernel) + ticks(user)) / 10000);
+}
+
+std::optional<Millis> WineserverProcessorTime()
+{
+    // The wineserver of this prefix was started with the same WINEPREFIX.
+    wchar_t prefix[4096] = {};
+    const DWORD length = GetEnvironmentVariableW(L"WINEPREFIX", prefix, 4096);
+    if (length == 0 || length >= 4096) return std::nullopt;
+    const std::string wanted = std::string("WINEPREFIX=") + ToUtf8(prefix) + '\0';
+    std::error_code error;
+    for (fs::directory_iterator it("Z:\\proc", error), end; !error && it != end; it.increment(error)) {
+        const std::wstring name = it->path().filename().wstring();
+        if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
+        // "wineserver", or Debian's "wineserver32" and "wineserver64".
+        if (ReadBytes(it->path() / "comm").value_or("").rfind("wineserver", 0) != 0) continue;
+        const auto environment = ReadBytes(it->path() / "environ");
+        if (!environment || (std::string(1, '\0') + *environment).find(std::string(1, '\0') + wanted) == std::string::npos) {
+            continue;
+        }
+        // utime and stime, the 14th and 15th fields, in clock ticks of 1/100 s
+        // (USER_HZ on Linux); the fields after the name in parentheses.
+        const auto stat = ReadBytes(it->path() / "stat");
+        if (!stat) continue;
+        const auto close = stat->rfind(')');
+        if (close == std::string::npos) continue;
+        std::vector<unsigned long long> fields;
+        std::size_t at = close + 2;
+        while (at < stat->size() && fields.size() < 13) {
+            const auto next = stat->find(' ', at);
+            fields.push_back(std::strtoull(stat->c_str() + at, nullptr, 10));
+            if (next == std::string::npos) break;
+            at = next + 1;
+        }
+        if (fields.size() < 13) continue;
+        return Millis((fields[11] + fields[12]) * 10);
+    }
+    return std::nullopt;
 }
 
 bool ProcessRunsUnder(const fs::path& folder)
@@ -829,6 +900,23 @@ void Session::Kill()
     CloseHandle(process_.hProcess);
     process_ = {};
     main_ = nullptr;
+}
+
+int Session::LogOff()
+{
+    const std::vector<HWND> windows = TopLevelWindows(process_.dwProcessId);
+    // Windows waits about five seconds for each answer.
+    const UINT patience = static_cast<UINT>(5000 * TimeScale());
+    for (HWND window : windows) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, patience, &answer);
+    }
+    for (HWND window : windows) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, patience, &answer);
+    }
+    Kill();
+    return static_cast<int>(windows.size());
 }
 
 void Session::Restart()

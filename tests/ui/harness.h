@@ -97,6 +97,16 @@ std::optional<int> Opacity(HWND window);
 std::vector<std::string> ComboItems(HWND combo);
 int ComboSelection(HWND combo);
 
+// Every top-level window of the process, hidden ones included.
+std::vector<HWND> TopLevelWindows(DWORD processId);
+
+// The processor time a process has used so far, in user and kernel mode.
+Millis ProcessorTime(HANDLE process);
+// The processor time the wineserver of this Wine prefix has used so far (read
+// from /proc through Wine's Z: drive): under Wine a busy wait shows there,
+// not in the waiting process's own time. Nothing outside Wine.
+std::optional<Millis> WineserverProcessorTime();
+
 // Whether a process started from a file under folder still runs.
 bool ProcessRunsUnder(const fs::path& folder);
 
@@ -175,6 +185,7 @@ struct SessionOptions {
     // Files of the game's configuration folder, written before the start.
     std::optional<std::string> engineConfig;  // UTEngine.ini
     std::optional<std::string> engineBackup;  // UTEngine.ini.bak
+    std::optional<std::string> engineRecord;  // UTEngine.ini.tarvelo, which marks the backup as Tarvelo's
     // The Tarvelo.exe to start; the one beside ui_tests.exe unless given.
     std::optional<fs::path> exe;
     // The Documents folder's name in the session's folder; or, when a length
@@ -218,6 +229,7 @@ public:
     fs::path ConfigFolder() const;  // ...\UTGame\Config
     fs::path EngineConfig() const { return ConfigFolder() / "UTEngine.ini"; }
     fs::path EngineBackup() const { return ConfigFolder() / "UTEngine.ini.bak"; }
+    fs::path EngineRecord() const { return ConfigFolder() / "UTEngine.ini.tarvelo"; }
     fs::path GameOutside() const { return root_ / "Game Folder" / "UT3Demo.exe"; }
 
     // What the fakes were started with, oldest first.
@@ -251,6 +263,11 @@ public:
     // Ends the process at once with TerminateProcess, as a crash or the task
     // manager would, and waits until it is gone.
     void Kill();
+    // What Windows does at a log-off or shutdown: WM_QUERYENDSESSION to each
+    // top-level window of the process (hidden ones too), then WM_ENDSESSION
+    // to each, then the process is ended whatever it answered. Returns how
+    // many windows were asked.
+    int LogOff();
     // Starts Tarvelo.exe again in the same folders (after it ended).
     void Restart();
 

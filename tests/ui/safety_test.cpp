@@ -137,6 +137,7 @@ TEST_CASE("a backup left by a killed session and weeks of changes: one Run and o
     SessionOptions options;
     const std::string weeksLater = EngineConfigPatched + "[URL]\r\nName=Player\r\n";
     options.engineBackup = EngineConfig;
+    options.engineRecord = BackupRecord;
     options.engineConfig = weeksLater;
     Session s(options);
     RunAndWaitForGame(s);
@@ -455,4 +456,232 @@ TEST_CASE("a Documents path near MAX_PATH: patched and restored, nothing left be
     CHECK(s.WaitForExit() == 0u);
     CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
     CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+}
+
+namespace {
+
+// What the game adds to the configuration when it saves it at its end, with
+// our entry still set as it found it.
+const std::string GameSaved = "[Game]\r\nSaved=1\r\n";
+
+std::string Escaped(const std::string& text)
+{
+    std::string escaped;
+    for (const char ch : text) escaped += ch == '\r' ? "\\r" : ch == '\n' ? "\\n" : std::string(1, ch);
+    return escaped;
+}
+
+// A game that stays until told, then saves the configuration with our entry
+// set and its own lines added.
+SessionOptions WithGameThatSaves()
+{
+    SessionOptions options;
+    options.engineConfig = EngineConfig;
+    options.gameInstructions = "stay\nsave " + Escaped(EngineConfigPatched + GameSaved) + "\n";
+    return options;
+}
+
+// The window closes at once; the process stays, without a visible window,
+// while the game runs.
+void CloseWhileGameRuns(const Session& s)
+{
+    PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+    REQUIRE(WaitUntil([&] { return !IsWindow(s.Main()); }));
+    REQUIRE(s.Running());
+}
+
+}  // namespace
+
+TEST_CASE("a log-off or shutdown undoes our change as a close does; what the game saves after is undone next time")
+{
+    enum class When { GameEnded, GameRuns, WindowClosedGameRuns };
+    struct Case {
+        const char* name;
+        When when;
+    };
+    const Case cases[] = {
+        {"the window open, the game of its Run ended", When::GameEnded},
+        {"the window open, the game still running", When::GameRuns},
+        {"the window closed, Tarvelo waiting for the game", When::WindowClosedGameRuns},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        Session s(WithGameThatSaves());
+        RunAndWaitForGame(s);
+        REQUIRE(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
+        if (c.when == When::GameEnded) {
+            s.EndGame();
+            REQUIRE(GameEnded(s));
+        }
+        if (c.when == When::WindowClosedGameRuns) CloseWhileGameRuns(s);
+
+        // The system asks every window of the process, hidden ones too, and
+        // ends the process after the last answer: no close handler runs.
+        CHECK(s.LogOff() >= 1);
+        if (c.when == When::GameEnded) {
+            CHECK(ReadBytes(s.EngineConfig()) == EngineConfig + GameSaved);
+            CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+            continue;
+        }
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+        // The game still runs and may save our entry at its end, after
+        // Tarvelo has gone: the backup and its record stay for the next start.
+        CHECK(FilesIn(s.ConfigFolder()) == std::set<std::string>{"UTEngine.ini", "UTEngine.ini.bak", "UTEngine.ini.tarvelo"});
+        s.EndGame();
+        REQUIRE(GameEnded(s));
+        REQUIRE(ReadBytes(s.EngineConfig()) == EngineConfigPatched + GameSaved);
+        s.Restart();
+        PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        CHECK(s.WaitForExit() == 0u);
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfig + GameSaved);
+        CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+    }
+}
+
+TEST_CASE("a Tarvelo ended while its game runs: the next one takes that game as its own")
+{
+    struct Case {
+        const char* name;
+        bool windowClosed;  // ended while it waited without its window
+        bool gameEnds;      // the game ends before the next start
+    };
+    const Case cases[] = {
+        {"ended with its window open", false, false},
+        {"ended while it waited without its window", true, false},
+        {"ended, and the game ended before the next start", true, true},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        Session s(WithGameThatSaves());
+        RunAndWaitForGame(s);
+        // The Run is over once its record names the game it started (the kill
+        // comes after the Run, not within the moment between the two).
+        WaitUntil([&] { return ReadBytes(s.EngineRecord()).value_or("").find("\ngame ") != std::string::npos; });
+        if (c.windowClosed) CloseWhileGameRuns(s);
+        s.Kill();  // Task Manager, a crash
+        REQUIRE(ProcessRunsUnder(s.WorkFolder()));
+        if (c.gameEnds) {
+            s.EndGame();
+            REQUIRE(GameEnded(s));
+        }
+
+        s.Restart();
+        if (!c.gameEnds) {
+            // Run refuses, as while its own game runs: no second game, nothing changed.
+            Click(s.Control(IdSpeedButton1));
+            const bool refused = HoldsFor([&] { return s.GameLaunches().size() == 1 && s.FindModal() == nullptr; });
+            INFO("games started: ", s.GameLaunches().size(), "; a box: ",
+                 s.FindModal() ? WindowText(GetDlgItem(s.FindModal(), 0xFFFF)) : std::string("none"),
+                 "; the record: ", ReadBytes(s.EngineRecord()).value_or("none"));
+            CHECK(refused);
+            CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
+            // The close waits for that game, then undoes what it saved.
+            CloseWhileGameRuns(s);
+            CHECK(HoldsFor([&] { return s.Running(); }));
+            CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
+            s.EndGame();
+            CHECK(s.WaitForExit(FadeTimeout) == 0u);
+        } else {
+            // Nothing runs any more: the close undoes the change at once.
+            PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+            CHECK(s.WaitForExit() == 0u);
+        }
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfig + GameSaved);
+        CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+    }
+}
+
+TEST_CASE("a UTEngine.ini.bak that Tarvelo did not make is never applied, changed or removed")
+{
+    // The user's own copy, from before they set the entry themselves.
+    const std::string usersCopy = EngineConfigPatched + "[URL]\r\nName=Copy\r\n";
+    for (const bool run : {true, false}) {
+        CAPTURE(run);
+        SessionOptions options;
+        options.engineConfig = EngineConfig;
+        options.engineBackup = usersCopy;
+        Session s(options);
+        if (run) {
+            Click(s.Control(IdSpeedButton1));
+            HWND box = s.WaitForModal();
+            REQUIRE(box != nullptr);
+            CHECK(WindowText(box) == "Tarvelo");
+            CHECK(WindowText(GetDlgItem(box, 0xFFFF)) ==
+                  "Unable to back up " + ToUtf8(s.EngineConfig().wstring()) + ": " + ToUtf8(s.EngineBackup().wstring()) +
+                      " was not made by Tarvelo, which leaves it as it is. Move or rename it, then press Run again.");
+            SaveScreenshot(CaptureWindow(box), "backup-not-ours");
+            PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+            CHECK(WaitUntil([&] { return s.FindModal() == nullptr; }));
+            CHECK(s.GameLaunches().empty());
+            CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+        }
+        PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        CHECK(s.WaitForExit() == 0u);
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+        CHECK(ReadBytes(s.EngineBackup()) == usersCopy);
+        CHECK(FilesIn(s.ConfigFolder()) == std::set<std::string>{"UTEngine.ini", "UTEngine.ini.bak"});
+    }
+}
+
+TEST_CASE("a restore that fails after the game has ended, the window long gone, is still told")
+{
+    Session s(WithGameThatSaves());
+    RunAndWaitForGame(s);
+    CloseWhileGameRuns(s);
+    // A scanner holds the backup, sharing nothing, from before the game ends
+    // until after the close's retries.
+    HANDLE held = CreateFileW(s.EngineBackup().wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    REQUIRE(held != INVALID_HANDLE_VALUE);
+    s.EndGame();
+    HWND box = s.WaitForModal(StepTimeout * 2);
+    REQUIRE(box != nullptr);
+    CHECK(WindowText(box) == "Tarvelo");
+    CHECK(WindowText(GetDlgItem(box, 0xFFFF)) ==
+          "Unable to restore " + ToUtf8(s.EngineConfig().wstring()) +
+              ". Its backup UTEngine.ini.bak is kept and put back when Tarvelo next closes.");
+    PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    CHECK(s.WaitForExit() == 0u);
+    CloseHandle(held);
+    // Nothing could be read: both stay as they were for the next close.
+    CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched + GameSaved);
+    CHECK(ReadBytes(s.EngineBackup()) == EngineConfig);
+
+    s.Restart();
+    PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+    CHECK(s.WaitForExit() == 0u);
+    CHECK(ReadBytes(s.EngineConfig()) == EngineConfig + GameSaved);
+    CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+}
+
+TEST_CASE("while Tarvelo waits without its window for the game, it sleeps")
+{
+    SessionOptions options;
+    options.engineConfig = EngineConfig;
+    options.gameInstructions = "stay\n";
+    Session s(options);
+    RunAndWaitForGame(s);
+    CloseWhileGameRuns(s);
+    Sleep(300);  // the close's own work done
+
+    // Under Wine a busy wait costs the wineserver, which answers every one of
+    // its calls, more than the waiting process itself: both are counted.
+    const auto serverBefore = WineserverProcessorTime();
+    REQUIRE_MESSAGE(serverBefore, "the wineserver of this prefix was not found under Z:\\proc");
+    const Millis ownBefore = ProcessorTime(s.Process());
+    const auto start = std::chrono::steady_clock::now();
+    Sleep(2000);
+    const Millis ownUsed = ProcessorTime(s.Process()) - ownBefore;
+    const Millis serverUsed = WineserverProcessorTime().value_or(*serverBefore) - *serverBefore;
+    const auto elapsed = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start);
+    CHECK(s.Running());
+    INFO("in ", elapsed.count(), " ms Tarvelo used ", ownUsed.count(), " ms of processor time, the wineserver ",
+         serverUsed.count(), " ms");
+    // The fake game's polls for its end cost the wineserver a little; a wait
+    // that spins costs it most of a processor.
+    CHECK((ownUsed + serverUsed).count() * 10 < elapsed.count());
+    s.EndGame();
+    CHECK(s.WaitForExit(FadeTimeout) == 0u);
+    CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
 }

@@ -173,7 +173,7 @@ TEST_SUITE("soak")
             const auto exitCode = s.WaitForExit();
 
             const bool intact = ReadBytes(s.EngineConfig()) == config;
-            const bool clean = !fs::exists(s.EngineBackup()) && !fs::exists(temp);
+            const bool clean = !fs::exists(s.EngineBackup()) && !fs::exists(s.EngineRecord()) && !fs::exists(temp);
             if (!intact || !clean || exitCode != DWORD{0}) {
                 ++lost;
                 if (firstLoss.empty()) {
@@ -197,7 +197,10 @@ TEST_SUITE("soak")
 namespace {
 
 // What the neighbour does in one trial.
-enum class Neighbour { Hold, RewriteDuringRun, SaveAfterClose, SecondTarvelo };
+// A log-off comes while the game runs (with the window open or closed) or
+// after it; a killed wait ends the Tarvelo that waits for its game without
+// its window, and the next one must take that game as its own.
+enum class Neighbour { Hold, RewriteDuringRun, SaveAfterClose, SecondTarvelo, LogOff, KilledWait };
 
 const char* const HeldNames[] = {"UTEngine.ini", "UTEngine.ini.bak", "UTEngine.ini.tarvelo-tmp"};
 const DWORD Shares[] = {0, FILE_SHARE_READ, FILE_SHARE_READ | FILE_SHARE_WRITE};
@@ -257,10 +260,13 @@ TEST_SUITE("soak")
         int holds = 0;
         int rewrites = 0;
         int secondWindows = 0;
+        int logOffs = 0;
+        int killedWaits = 0;
+        int entryLeftSet = 0;  // a log-off that ended Tarvelo with our entry still in the file
         int lost = 0;
         std::string firstLoss;
         for (int trial = 0; trial < trials; ++trial) {
-            const auto neighbour = static_cast<Neighbour>(random() % 4);
+            const auto neighbour = static_cast<Neighbour>(random() % 6);
             const std::size_t held = random() % 3;
             const std::size_t share = random() % 3;
             // The Run and the close take a few hundred milliseconds together:
@@ -275,7 +281,8 @@ TEST_SUITE("soak")
             if (neighbour == Neighbour::RewriteDuringRun) {
                 options.gameInstructions = "stay\n";
                 expected += GameLines;
-            } else if (neighbour == Neighbour::SaveAfterClose) {
+            } else if (neighbour == Neighbour::SaveAfterClose || neighbour == Neighbour::LogOff ||
+                       neighbour == Neighbour::KilledWait) {
                 options.gameInstructions = "stay\nsave " + std::regex_replace(NeighbourPatched + GameLines,
                                                                               std::regex("\r\n"), "\\r\\n") + "\n";
                 expected += GameLines;
@@ -303,6 +310,10 @@ TEST_SUITE("soak")
                     std::this_thread::sleep_for(delay);
                     RunSecondTarvelo(s);
                 });
+            } else if (neighbour == Neighbour::LogOff) {
+                ++logOffs;
+            } else if (neighbour == Neighbour::KilledWait) {
+                ++killedWaits;
             } else {
                 ++rewrites;
             }
@@ -315,11 +326,46 @@ TEST_SUITE("soak")
                 CHECK(now == NeighbourPatched);
                 WriteBytes(s.EngineConfig(), now.value_or("") + GameLines);
             }
-            PostMessageA(s.Main(), WM_CLOSE, 0, 0);
-            const bool ended = AnsweringBoxes(s.ProcessId(), [&] {
-                if (!IsWindow(s.Main())) s.EndGame();  // the window gone, the game ends
-                return !s.Running();
-            }, FadeTimeout);
+            bool ended = true;
+            bool twoGames = false;
+            if (neighbour == Neighbour::LogOff) {
+                // Now and then the game has ended, or the window closed, first.
+                const int when = static_cast<int>(random() % 3);
+                if (when == 0) {
+                    s.EndGame();
+                    WaitUntil([&] { return !ProcessRunsUnder(s.WorkFolder()); });
+                } else if (when == 1) {
+                    PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+                    WaitUntil([&] { return !IsWindow(s.Main()); });
+                }
+                std::this_thread::sleep_for(delay);
+                s.LogOff();
+                const auto now = ReadBytes(s.EngineConfig()).value_or("");
+                if (now.find("bSmoothFrameRate=True") != std::string::npos) ++entryLeftSet;
+                s.EndGame();  // the game saves our entry at its end, after Tarvelo has gone
+                ended = WaitUntil([&] { return !ProcessRunsUnder(s.WorkFolder()); });
+            } else if (neighbour == Neighbour::KilledWait) {
+                PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+                WaitUntil([&] { return !IsWindow(s.Main()); });
+                std::this_thread::sleep_for(delay);
+                s.Kill();
+                // The next Tarvelo, while that game still runs: Run starts no
+                // second game, and the close waits for the first.
+                s.Restart();
+                Click(s.Control(IdSpeedButton1));
+                twoGames = !HoldsFor([&] { return s.GameLaunches().size() == 1; }, Millis(300));
+                PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+                ended = AnsweringBoxes(s.ProcessId(), [&] {
+                    if (!IsWindow(s.Main())) s.EndGame();
+                    return !s.Running();
+                }, FadeTimeout);
+            } else {
+                PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+                ended = AnsweringBoxes(s.ProcessId(), [&] {
+                    if (!IsWindow(s.Main())) s.EndGame();  // the window gone, the game ends
+                    return !s.Running();
+                }, FadeTimeout);
+            }
             if (other.joinable()) other.join();
 
             // The neighbour is gone: one more start and close finishes what it held up.
@@ -327,27 +373,32 @@ TEST_SUITE("soak")
             PostMessageA(s.Main(), WM_CLOSE, 0, 0);
             AnsweringBoxes(s.ProcessId(), [&] { return !s.Running(); }, FadeTimeout);
             const bool intact = ReadBytes(s.EngineConfig()) == expected;
-            const bool clean = !fs::exists(s.EngineBackup()) && !fs::exists(TempFile(s));
-            if (!ended || !intact || !clean) {
+            const bool clean =
+                !fs::exists(s.EngineBackup()) && !fs::exists(s.EngineRecord()) && !fs::exists(TempFile(s));
+            if (!ended || !intact || !clean || twoGames) {
                 ++lost;
                 if (firstLoss.empty()) {
                     const char* kinds[] = {"a hold", "a rewrite during the run", "a save after the close",
-                                           "a second Tarvelo"};
+                                           "a second Tarvelo", "a log-off", "a killed wait"};
                     firstLoss = "trial " + std::to_string(trial + 1) + " (" + kinds[static_cast<int>(neighbour)] +
                                 (neighbour == Neighbour::Hold ? std::string(" of ") + HeldNames[held] + " sharing " +
                                                                     ShareNames[share]
                                                               : std::string()) +
                                 ")" + (ended ? "" : ": the first Tarvelo did not end") +
                                 (intact ? "" : ": configuration not as expected") +
-                                (clean ? "" : ": a backup or temporary file remained");
+                                (clean ? "" : ": a backup or temporary file remained") +
+                                (twoGames ? ": a second game started" : "");
                 }
             }
         }
         std::printf("neighbour: %d trials: %d holds of the configuration, its backup or the temporary file (sharing "
                     "nothing, reading, or reading and writing), %d rewrites by the game during the run or after the "
-                    "close, %d second Tarvelos; %d boxes answered; %d lost or changed the configuration\n",
-                    trials, holds, rewrites, secondWindows, boxesAnswered.load(), lost);
+                    "close, %d second Tarvelos, %d log-offs, %d killed waits; %d boxes answered; %d lost or changed "
+                    "the configuration; our entry left set by %d log-offs\n",
+                    trials, holds, rewrites, secondWindows, logOffs, killedWaits, boxesAnswered.load(), lost,
+                    entryLeftSet);
         std::fflush(stdout);
         CHECK_MESSAGE(lost == 0, firstLoss);
+        CHECK(entryLeftSet == 0);
     }
 }

@@ -29,7 +29,8 @@ const std::string Patched = testing::Patched(Clean);
 
 using Names = std::vector<std::string>;
 const Names OnlyConfig{"UTEngine.ini"};
-const Names ConfigAndBackup{"UTEngine.ini", "UTEngine.ini.bak"};
+// Our backup comes with the record that marks it as ours.
+const Names ConfigAndBackup{"UTEngine.ini", "UTEngine.ini.bak", "UTEngine.ini.tarvelo"};
 
 // The game's configuration folder under a Documents folder relocated to a
 // temporary folder with spaces in its path, reached through the program's
@@ -186,6 +187,7 @@ TEST_CASE("bad input: the configuration held open by another program")
     SUBCASE("shared for reading only, with a backup of an earlier Run and the entry as it was")
     {
         WriteBytes(g.backup, Clean);
+        WriteBytes(g.folder + "\\UTEngine.ini.tarvelo", "left by an earlier Run");
         const win32::UniqueFile reader(
             CreateFileA(g.config.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         REQUIRE(reader);

@@ -1,0 +1,212 @@
+// The record beside our backup: which game a Tarvelo that was ended had
+// started, whether a later Tarvelo takes that game as its own, and what the
+// end of the session leaves for it.
+
+#include <doctest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/game.h"
+#include "run/backup_record.h"
+#include "run/engine_config.h"
+#include "run/run_flow.h"
+#include "tests/core/fake_platform.h"
+
+namespace {
+
+const std::string Folder = "C:\\Users\\Gamer\\Documents\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\";
+const std::string Config = Folder + "UTEngine.ini";
+const std::string Backup = Folder + "UTEngine.ini.bak";
+const std::string Record = Folder + "UTEngine.ini.tarvelo";
+
+const std::string Clean = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\n";
+const std::string Patched = "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\n";
+
+const GameProcess Game{4242, 133484502000000000, "C:\\Games\\UT3\\UT3Demo.exe"};
+
+std::string RecordNaming(const GameProcess& game) { return BackupRecordText(game); }
+
+}  // namespace
+
+TEST_CASE("a record gives back the game it was written with, and nothing from a line that is not one")
+{
+    const GameProcess games[] = {
+        Game,
+        {1, 0, "D:\\Spiele\\Unreal Tournament 3 Demo\\Binaries\\UT3Demo.exe"},
+        {4294967295u, 18446744073709551615ull, "C:\\Users\\\xC5\x81ukasz\\\xE5\xB1\xB1\xE7\x94\xB0\\UT3Demo.exe"},
+    };
+    for (const auto& game : games) {
+        const std::string path = game.path;
+        CAPTURE(path);
+        const std::string text = BackupRecordText(game);
+        CHECK(text.rfind(BackupRecordText(std::nullopt), 0) == 0);  // the heading first
+        const auto read = RecordedGame(text);
+        REQUIRE(read);
+        CHECK(read->id == game.id);
+        CHECK(read->created == game.created);
+        CHECK(read->path == game.path);
+    }
+    const std::string heading = BackupRecordText(std::nullopt);
+    const char* const notGames[] = {"", "game 12 34 C:\\x.exe\r\n", "\n", "\ngame 12 34\r\n", "\ngame 12 34 \r\n",
+                                    "\ngame x 34 C:\\x.exe\r\n", "\ngame 12 -3 C:\\x.exe\r\n",
+                                    "\ngame 99999999999 34 C:\\x.exe\r\n", "\ngames 12 34 C:\\x.exe\r\n"};
+    CHECK_FALSE(RecordedGame(heading));
+    for (const char* text : notGames) {
+        CAPTURE(text);
+        // The first line is the heading: a game line there is not read.
+        CHECK_FALSE(RecordedGame(text[0] == 'g' ? std::string(text) : heading.substr(0, heading.size() - 1) + text));
+    }
+}
+
+TEST_CASE("a later Tarvelo takes the game of the record as its own only while that very game runs")
+{
+    struct Case {
+        const char* name;
+        bool backup;
+        std::optional<std::string> record;
+        std::vector<GameProcess> running;
+        bool adopted;
+    };
+    const Case cases[] = {
+        {"the game of the record runs", true, RecordNaming(Game), {Game}, true},
+        {"it has ended", true, RecordNaming(Game), {}, false},
+        {"its id now names another program", true, RecordNaming(Game), {{Game.id, Game.created + 1, Game.path}}, false},
+        {"its id and start, but another file", true, RecordNaming(Game),
+         {{Game.id, Game.created, "C:\\Windows\\notepad.exe"}}, false},
+        {"the record names no game (none started)", true, BackupRecordText(std::nullopt), {Game}, false},
+        {"the record's game line is cut short", true, BackupRecordText(std::nullopt) + "game 4242 1334", {Game}, false},
+        {"a record without its backup", false, RecordNaming(Game), {Game}, false},
+        {"a backup that is not ours", true, std::nullopt, {Game}, false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        const auto arrange = [&](FakePlatform& fake) {
+            fake.files[Config] = Patched;
+            if (c.backup) fake.files[Backup] = Clean;
+            if (c.record) fake.files[Record] = *c.record;
+            fake.processes = c.running;
+        };
+        {
+            FakePlatform fake;
+            arrange(fake);
+            const auto before = fake.files;
+            CHECK(AdoptLeftoverGame(fake) == c.adopted);
+            CHECK(fake.GameRunning() == c.adopted);
+            CHECK(fake.files == before);
+        }
+
+        // The Run refuses while that game runs, as while its own does, and
+        // changes nothing; otherwise it goes on (or stops at a backup that is
+        // not ours) as ever.
+        FakePlatform fake;
+        arrange(fake);
+        std::string dialogFileName;
+        fake.files[GameExecutableName] = "game";
+        try {
+            RunBenchmark(fake, dialogFileName, [] { return BenchmarkSettings{"DM-HeatRay_bot", "1024x768", 12, 60, false}; });
+        } catch (const Error&) {
+        }
+        // A backup that is not ours stops the Run; a record alone marks nothing.
+        const bool starts = !c.adopted && (c.record || !c.backup);
+        CHECK(fake.CallsStartingWith("StartGame").size() == (starts ? 1u : 0u));
+        CHECK(fake.CallsStartingWith("PlayRefusalSound").size() == (c.adopted ? 1u : 0u));
+        if (c.adopted) {
+            CHECK(fake.files[Config] == Patched);
+            CHECK(fake.files[Record] == *c.record);
+        }
+    }
+}
+
+TEST_CASE("a Run notes its game in the record; the close takes the record away with the backup")
+{
+    struct Case {
+        const char* name;
+        std::optional<GameProcess> started;  // what the system tells of the game
+        std::string recordAfterRun;
+    };
+    const Case cases[] = {
+        {"the system names the game's process", Game, RecordNaming(Game)},
+        {"the system gave no process", std::nullopt, BackupRecordText(std::nullopt)},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        FakePlatform fake;
+        fake.files[GameExecutableName] = "game";
+        fake.files[Config] = Clean;
+        fake.nextGame = c.started;
+        std::string dialogFileName;
+        RunBenchmark(fake, dialogFileName, [] { return BenchmarkSettings{"DM-HeatRay_bot", "1024x768", 12, 60, false}; });
+        CHECK(fake.files[Record] == c.recordAfterRun);
+        // Written before the game starts, named after it.
+        const auto& calls = fake.calls;
+        const auto at = [&](const std::string& prefix) {
+            for (std::size_t i = 0; i < calls.size(); ++i) {
+                if (calls[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+            }
+            return -1;
+        };
+        CHECK(at("CreateNewFile " + Record) < at("CopyFile"));
+        CHECK(at("CopyFile") < at("StartGame"));
+
+        fake.gameRunning = false;
+        CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
+        CHECK(fake.files == std::map<std::string, std::string>{{GameExecutableName, "game"}, {Config, Clean}});
+    }
+}
+
+TEST_CASE("at the end of the session our entry goes back; while the game runs, the backup and its record stay")
+{
+    struct Case {
+        const char* name;
+        bool ownGameRuns;
+        std::vector<GameProcess> running;  // what a record's game may be found among
+        std::string config;                // when the session ends
+        bool backupHeld;
+        std::map<std::string, std::string> after;
+    };
+    const std::string gameWrote = Patched + "[Game]\r\nSaved=1\r\n";
+    const std::string recordWithGame = RecordNaming(Game);
+    const Case cases[] = {
+        {"no game: the close's restore", false, {}, Patched, false, {{Config, Clean}}},
+        {"the game of this Run still runs", true, {}, Patched, false,
+         {{Config, Clean}, {Backup, Clean}, {Record, recordWithGame}}},
+        {"the game of an ended Tarvelo still runs", false, {Game}, Patched, false,
+         {{Config, Clean}, {Backup, Clean}, {Record, recordWithGame}}},
+        {"the game runs and has written the file", true, {}, gameWrote, false,
+         {{Config, Clean + "[Game]\r\nSaved=1\r\n"}, {Backup, Clean}, {Record, recordWithGame}}},
+        {"no game, the backup held: nothing shown, all stays for the next close", false, {}, Patched, true,
+         {{Config, Patched}, {Backup, Clean}, {Record, recordWithGame}}},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        FakePlatform fake;
+        fake.files[Config] = c.config;
+        fake.files[Backup] = Clean;
+        fake.files[Record] = recordWithGame;
+        fake.gameRunning = c.ownGameRuns;
+        fake.processes = c.running;
+        if (c.backupHeld) fake.held[Backup] = FakePlatform::Hold::Exclusive;
+        int pauses = 0;
+        CHECK_NOTHROW(RestoreEngineConfigAtSessionEnd(fake, [&] { ++pauses; }, 3));
+        CHECK(fake.files == c.after);
+        // The game's save at its end after we have gone, then the next
+        // Tarvelo's close once that game has ended: nothing of ours is left,
+        // and what the game wrote stays.
+        fake.held.clear();
+        if (!fake.files.count(Backup)) continue;
+        fake.files[Config] = c.config == gameWrote ? gameWrote : Patched;
+        fake.gameRunning = false;
+        fake.processes.clear();
+        CHECK_FALSE(AdoptLeftoverGame(fake));
+        CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
+        CHECK(fake.files == std::map<std::string, std::string>{
+                                {Config, c.config == gameWrote ? Clean + "[Game]\r\nSaved=1\r\n" : Clean}});
+    }
+}

@@ -1,0 +1,102 @@
+// The game's process as a later Tarvelo finds it again: by its id, checked
+// against its creation time and its image's path, so that an id that Windows
+// has given to another process since is never taken for the game.
+
+#include <windows.h>
+
+#include <doctest.h>
+
+#include <string>
+
+#include "core/game.h"
+#include "run/backup_record.h"
+#include "run/engine_config.h"
+#include "tests/support/documents_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/win32/test_folders.h"
+#include "win32/win32_platform.h"
+
+namespace {
+
+std::string BuildFolder()
+{
+    char path[MAX_PATH] = {};
+    std::string own(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
+    return own.substr(0, own.find_last_of('\\') + 1);
+}
+
+std::string ToUpper(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST_CASE("a started game is found again by a later Tarvelo while it runs, and only that very process")
+{
+    testing::TempFolder documents{"documents"};
+    testing::RelocatedDocuments relocated{documents.path()};
+    const std::string config = documents / "My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\UTEngine.ini";
+    testing::MakeFolders(config.substr(0, config.find_last_of('\\')));
+    testing::WriteBytes(config, "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\n");
+    testing::TempFolder game{"game folder"};
+    const std::string exe = game / "UT3Demo.exe";
+    REQUIRE(CopyFileA((BuildFolder() + "fakes\\UT3Demo.exe").c_str(), exe.c_str(), FALSE));
+    testing::WriteBytes(game / "UT3Demo.do", "stay\n");
+
+    win32::Win32Platform first;
+    BackupAndPatchEngineConfig(first);
+    REQUIRE(first.StartGame(exe, "") == "");
+    const auto started = first.StartedGame();
+    REQUIRE(started);
+    // The record beside the backup names it, for a Tarvelo that comes after this one.
+    RecordStartedGame(first);
+    const auto record = testing::ReadBytes(config + ".tarvelo");
+    REQUIRE(record);
+    const auto recorded = RecordedGame(*record);
+    REQUIRE(recorded);
+    CHECK(recorded->id == started->id);
+    CHECK(recorded->created == started->created);
+    CHECK(recorded->path == started->path);
+    CHECK(started->id != 0);
+    CHECK(started->created != 0);
+    // The full path of the image, as the system names it.
+    CHECK(CompareStringOrdinal(std::wstring(started->path.begin(), started->path.end()).c_str(), -1,
+                               std::wstring(exe.begin(), exe.end()).c_str(), -1, TRUE) == CSTR_EQUAL);
+
+    struct Case {
+        const char* name;
+        GameProcess asked;
+        bool found;
+    };
+    const Case cases[] = {
+        {"the game as recorded", *started, true},
+        {"its path in other letter case", {started->id, started->created, ToUpper(started->path)}, true},
+        {"its id, started at another time", {started->id, started->created + 1, started->path}, false},
+        {"its id and start, another file", {started->id, started->created, game / "Other.exe"}, false},
+        {"an id no process has", {0xFFFFFFF0u, started->created, started->path}, false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        win32::Win32Platform later;
+        CHECK(later.AdoptGame(c.asked) == c.found);
+        CHECK(later.GameRunning() == c.found);
+    }
+
+    // Taken as its own, the game is waited for as after a start of its own.
+    win32::Win32Platform later;
+    REQUIRE(later.AdoptGame(*started));
+    testing::WriteBytes(game / "UT3Demo.end", "");
+    later.WaitForGame();
+    CHECK_FALSE(later.GameRunning());
+    CHECK_FALSE(first.GameRunning());
+    win32::Win32Platform afterItsEnd;
+    CHECK_FALSE(afterItsEnd.AdoptGame(*started));
+    CHECK_FALSE(AdoptLeftoverGame(afterItsEnd));
+    CHECK(RestoreEngineConfig(afterItsEnd) == RestoreOutcome::Restored);
+    CHECK(testing::ListFolder(config.substr(0, config.find_last_of('\\'))) == std::vector<std::string>{"UTEngine.ini"});
+}
