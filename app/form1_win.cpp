@@ -34,10 +34,8 @@ constexpr UINT WmRestoreLostFocus = WM_APP + 1;  // posted when the program come
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;  // no window menu
 constexpr DWORD FormExStyle = WS_EX_LAYERED | WS_EX_CONTROLPARENT;
 constexpr const char* WindowNotCreated = "The main window could not be created";
-// How long the close keeps trying while another program holds the engine
-// configuration or its backup for a moment.
-constexpr int RestoreAttempts = 10;
-constexpr DWORD RestoreRetryPauseMs = 200;
+// The close's retries wait with the thread asleep.
+void SleepMs(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
 RECT Scaled(const LayoutRect& r, UINT dpi)
 {
@@ -429,14 +427,14 @@ void TForm1::FormClose()
         restoreAfterGame_ = true;
         return;
     }
-    RestoreEngineConfigAtClose(platform_, [] { Sleep(RestoreRetryPauseMs); }, RestoreAttempts);
+    RestoreEngineConfigAtClose(platform_, SleepMs);
 }
 
 void TForm1::FinishRestoreAfterGame()
 {
     platform_.WaitForGame();
     try {
-        RestoreEngineConfigAtClose(platform_, [] { Sleep(RestoreRetryPauseMs); }, RestoreAttempts);
+        RestoreEngineConfigAtClose(platform_, SleepMs);
     } catch (const std::exception& error) {
         win32::ShowErrorReportWithoutWindow(error.what());
     }

@@ -52,25 +52,61 @@ DWORD Attributes(const std::string& path)
     return GetFileAttributesW(FilePath(path).c_str());
 }
 
-bool WriteNewFile(const std::wstring& path, const std::string& bytes)
+bool WriteAll(HANDLE file, const std::string& bytes)
 {
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (!file) {
-        return false;
-    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
         DWORD written = 0;
-        if (!WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
             return false;
         }
         done += written;
     }
+    return true;
+}
+
+bool WriteNewFile(const std::wstring& path, const std::string& bytes)
+{
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
     // On disk before it replaces the configuration: a crash after the replace
     // must not leave an empty file in its place.
-    return FlushFileBuffers(file.get()) != 0;
+    return file && WriteAll(file.get(), bytes) && FlushFileBuffers(file.get()) != 0;
+}
+
+// A file that another program holds open sharing writes and deletion (sync
+// clients hold the files they watch so) cannot be replaced by a rename, on
+// Windows as under Wine, but it can be written: its bytes are then
+// overwritten in place, through one handle, and flushed. A holder that does
+// not share writing refuses the open, and the file stays as it was.
+bool OverwriteInPlace(const std::wstring& path, const std::string& bytes)
+{
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file && WriteAll(file.get(), bytes) && SetEndOfFile(file.get()) && FlushFileBuffers(file.get()) != 0;
+}
+
+std::optional<std::string> ReadAll(HANDLE file)
+{
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart > MaxReadSize) {
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD read = 0;
+        if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr)) {
+            return std::nullopt;
+        }
+        if (read == 0) {
+            break;  // the file shrank meanwhile: what is there is the file
+        }
+        done += read;
+    }
+    bytes.resize(done);
+    return bytes;
 }
 
 std::wstring WideCurrentDirectory()
@@ -104,6 +140,12 @@ bool FileExists(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool FolderExists(const std::string& path)
+{
+    const DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool IsReadOnly(const std::string& path)
 {
     const DWORD attributes = Attributes(path);
@@ -131,33 +173,38 @@ bool MoveFileReplacing(const std::string& from, const std::string& to)
     if (IsReadOnly(to)) {
         return false;
     }
-    return MoveFileExW(FilePath(from).c_str(), FilePath(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const std::wstring source = FilePath(from);
+    const std::wstring target = FilePath(to);
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    // The target held open by a program that shares everything: its bytes
+    // are overwritten instead, and the source goes after. The source is
+    // opened for deletion first, so that one held without delete sharing
+    // leaves both as they were.
+    const UniqueFile file(CreateFileW(source.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file || FolderExists(to)) {
+        return false;
+    }
+    const auto bytes = ReadAll(file.get());
+    if (!bytes || !OverwriteInPlace(target, *bytes)) {
+        return false;
+    }
+    FILE_DISPOSITION_INFO dispose{};
+    dispose.DeleteFile = TRUE;
+    SetFileInformationByHandle(file.get(), FileDispositionInfo, &dispose, sizeof dispose);
+    return true;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path)
 {
     UniqueFile file(CreateFileW(FilePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size{};
-    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > MaxReadSize) {
+    if (!file) {
         return std::nullopt;
     }
-    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD read = 0;
-        if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read,
-                      nullptr)) {
-            return std::nullopt;
-        }
-        if (read == 0) {
-            break;  // the file shrank meanwhile: what is there is the file
-        }
-        done += read;
-    }
-    bytes.resize(done);
-    return bytes;
+    return ReadAll(file.get());
 }
 
 bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
@@ -176,16 +223,20 @@ bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
     // on a longer folder), creates a missing target, and leaves an empty file
     // behind when the target is held. The rename either happens or leaves
     // both files as they were.
-    if (WriteNewFile(temp, bytes) &&
-        MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!WriteNewFile(temp, bytes)) {
+        DeleteFileW(temp.c_str());
+        return false;
+    }
+    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         // The new file has the temporary file's attributes: give it the old ones.
         if (GetFileAttributesW(target.c_str()) != attributes) {
             SetFileAttributesW(target.c_str(), attributes);
         }
         return true;
     }
+    const bool written = OverwriteInPlace(target, bytes);
     DeleteFileW(temp.c_str());
-    return false;
+    return written;
 }
 
 std::string FinalPath(const std::string& path)

@@ -9,6 +9,7 @@
 namespace win32 {
 
 bool FileExists(const std::string& path);  // exists and is not a directory
+bool FolderExists(const std::string& path);
 bool IsReadOnly(const std::string& path);
 bool CopyFileNoReplace(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);

@@ -21,8 +21,10 @@
 namespace scenarios {
 
 // Another program's handle on a file, without delete sharing: reading
-// shared (the file can still be read and copied) or nothing shared.
-enum class Hold { None, ReadShared, Exclusive };
+// shared (the file can still be read and copied) or nothing shared; or open
+// for reading and writing with every kind of sharing, as sync clients hold
+// the files they watch.
+enum class Hold { None, ReadShared, Exclusive, FullShare };
 
 // One entry of the configuration folder.
 struct Entry {
@@ -52,11 +54,13 @@ enum class Action { Run, Close, Write, Release };
 // What a close reports, as RestoreOutcome.
 inline const char* NotRestored = "not restored";
 inline const char* BackupLeft = "backup left";
+inline const char* TempLeft = "temporary file left";
+inline const char* FolderInPlace = "a folder in its place";
 
 struct Step {
     Action action;
     // What the Run fails with, "<config>" standing for its path; for a close
-    // NotRestored or BackupLeft; for a write the bytes written; "" for none.
+    // NotRestored, BackupLeft, TempLeft or FolderInPlace; for a write the bytes written; "" for none.
     std::string error;
     Folder after;
 };
@@ -204,6 +208,13 @@ inline std::vector<Scenario> All()
          {{Action::Close, NotRestored, {{File(Config, Patched), File(Backup, Clean)}}},
           {Action::Release, "", {{File(Config, Patched), File(Backup, Clean)}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
+        {"the configuration held open for reading and writing with full sharing: read, patched and restored",
+         {{Held(File(Config, Clean), Hold::FullShare)}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean)}}},
+          {Action::Close, "", {{File(Config, Clean)}}},
+          {Action::Run, "", {{File(Config, Patched), File(Backup, Clean)}}},
+          {Action::Write, Patched + "[Game]\r\nSaved=1\r\n", {{File(Config, Patched + "[Game]\r\nSaved=1\r\n"), File(Backup, Clean)}}},
+          {Action::Close, "", {{File(Config, Clean + "[Game]\r\nSaved=1\r\n")}}}}},
         {"the temporary name held after the game wrote: both stay until it lets go",
          {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), Held(File(Temp, Partial), Hold::Exclusive)}},
          {{Action::Close, NotRestored, {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), File(Temp, Partial)}}},
@@ -214,6 +225,10 @@ inline std::vector<Scenario> All()
         {"a directory named UTEngine.ini counts as no configuration",
          {{Directory(Config)}},
          {{Action::Run, "", {{Directory(Config)}}}, {Action::Close, "", {{Directory(Config)}}}}},
+        {"a directory named UTEngine.ini beside a backup: nothing can be put back, the backup stays",
+         {{Directory(Config), File(Backup, Clean)}},
+         {{Action::Run, "", {{Directory(Config), File(Backup, Clean)}}},
+          {Action::Close, FolderInPlace, {{Directory(Config), File(Backup, Clean)}}}}},
         {"a directory named UTEngine.ini.bak: no backup possible, so no patch",
          {{File(Config, Clean), Directory(Backup)}},
          {{Action::Run, BackupError, {{File(Config, Clean), Directory(Backup)}}},
@@ -235,6 +250,9 @@ inline std::vector<Scenario> All()
         {"a read-only configuration cannot be replaced at the close: both stay",
          {{ReadOnly(Config, Patched), File(Backup, Clean)}},
          {{Action::Close, NotRestored, {{ReadOnly(Config, Patched), File(Backup, Clean)}}}}},
+        {"a read-only configuration that already holds the backup's entry: only the backup goes",
+         {{ReadOnly(Config, Clean + "X=1\r\n"), File(Backup, Clean)}},
+         {{Action::Close, "", {{ReadOnly(Config, Clean + "X=1\r\n")}}}}},
         {"a read-only backup is put back with its attribute, and the next Run is refused",
          {{File(Config, Patched), ReadOnly(Backup, Clean)}},
          {{Action::Close, "", {{ReadOnly(Config, Clean)}}},
@@ -247,6 +265,12 @@ inline std::vector<Scenario> All()
         {"a temporary file is removed by the Run",
          {{File(Config, Clean), File(Temp, Partial)}},
          {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean)}}}}},
+        {"a temporary file held at a Run: the Run fails, and once let go the close removes it",
+         {{File(Config, Clean), Held(File(Temp, Partial), Hold::Exclusive)}},
+         {{Action::Run, BackupError, {{File(Config, Clean), File(Temp, Partial)}}},
+          {Action::Close, TempLeft, {{File(Config, Clean), File(Temp, Partial)}}},
+          {Action::Release, "", {{File(Config, Clean), File(Temp, Partial)}}},
+          {Action::Close, "", {{File(Config, Clean)}}}}},
         {"a temporary file is removed by the close, with no backup",
          {{File(Config, Clean), File(Temp, Partial)}},
          {{Action::Close, "", {{File(Config, Clean)}}}}},
@@ -292,6 +316,8 @@ inline std::string OutcomeText(RestoreOutcome outcome)
     case RestoreOutcome::Restored: return "";
     case RestoreOutcome::BackupLeft: return BackupLeft;
     case RestoreOutcome::NotRestored: return NotRestored;
+    case RestoreOutcome::TempLeft: return TempLeft;
+    case RestoreOutcome::FolderInPlace: return FolderInPlace;
     }
     return "?";
 }

@@ -52,8 +52,16 @@ std::string EngineSection(const char* smooth) { return std::string("[Engine.Game
 
 TEST_CASE("a backup held open at the close: nothing is lost, the user is told, and the next close restores")
 {
-    for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{0}}) {
-        CAPTURE(share);
+    struct Case {
+        DWORD share;
+        DWORD heldMs;  // INFINITE: longer than the close tries
+    };
+    // A hold of 0.6 s is over well within the two seconds the close tries:
+    // the restore ends quietly.
+    const Case cases[] = {{FILE_SHARE_READ, INFINITE}, {0, INFINITE}, {0, 600}};
+    for (const auto& c : cases) {
+        CAPTURE(c.share);
+        CAPTURE(c.heldMs);
         SessionOptions options;
         options.engineConfig = EngineConfig;
         Session s(options);
@@ -61,10 +69,19 @@ TEST_CASE("a backup held open at the close: nothing is lost, the user is told, a
         REQUIRE(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
 
         // A sync client or a scanner holds the backup without delete sharing.
-        HANDLE held = CreateFileW(s.EngineBackup().wstring().c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
+        HANDLE held = CreateFileW(s.EngineBackup().wstring().c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                                  0, nullptr);
         REQUIRE(held != INVALID_HANDLE_VALUE);
         PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        if (c.heldMs != INFINITE) {
+            Sleep(c.heldMs);
+            CloseHandle(held);
+            CHECK(s.WaitForExit() == 0u);  // no box waits for an answer
+            CHECK(s.FindModal() == nullptr);
+            CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+            CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+            continue;
+        }
         HWND box = s.WaitForModal(StepTimeout * 2);
         REQUIRE(box != nullptr);
         CHECK(WindowText(box) == "Tarvelo");

@@ -74,15 +74,30 @@ public:
                 REQUIRE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
             }
             if (e.hold != scenarios::Hold::None) {
-                // Another program's handle, without delete sharing.
-                const DWORD share = e.hold == scenarios::Hold::ReadShared ? FILE_SHARE_READ : 0;
-                win32::UniqueFile hold(CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
+                // Another program's handle: without delete sharing, or
+                // reading and writing while sharing everything.
+                const bool full = e.hold == scenarios::Hold::FullShare;
+                const DWORD access = full ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+                const DWORD share = full ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                                    : e.hold == scenarios::Hold::ReadShared ? FILE_SHARE_READ
+                                                                            : 0;
+                win32::UniqueFile hold(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr));
                 REQUIRE(hold);
                 holds_[e.name] = std::move(hold);
             }
         }
     }
-    void WriteConfig(const std::string& bytes) override { WriteBytes(ConfigPath(), bytes); }
+    void WriteConfig(const std::string& bytes) override
+    {
+        // As the game saves it, beside a holder that shares everything.
+        const win32::UniqueFile file(CreateFileW(testing::Utf16(ConfigPath()).c_str(), GENERIC_WRITE,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        REQUIRE(file);
+        REQUIRE(WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+        REQUIRE(written == bytes.size());
+    }
     void Release() override { holds_.clear(); }
     scenarios::Folder Observe() override
     {
