@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "win32/proc_address.h"
@@ -128,6 +129,106 @@ std::string WithBackslash(std::string path)
 {
     if (path.empty() || path.back() != '\\') {
         path += '\\';
+    }
+    return path;
+}
+
+// The Documents folder through the known-folder call, which returns a path
+// of any length; null where Windows lacks it (XP) or cannot give the folder.
+std::optional<std::wstring> KnownDocumentsFolder()
+{
+    using GetKnownFolderPathFn = HRESULT(WINAPI*)(const GUID&, DWORD, HANDLE, PWSTR*);
+    using FreeFn = void(WINAPI*)(void*);
+    // FOLDERID_Documents, spelled out: a static MinGW build may link the
+    // library's symbol to the wrong bytes.
+    static constexpr GUID Documents = {0xFDD39AD0, 0x238F, 0x46AF, {0xAD, 0xB4, 0x6C, 0x85, 0x48, 0x03, 0x69, 0xC7}};
+    // Known DLLs: always the system's copies.
+    const UniqueModule shell32(LoadLibraryW(L"shell32.dll"));
+    const UniqueModule ole32(LoadLibraryW(L"ole32.dll"));
+    const auto getKnownFolderPath = GetProc<GetKnownFolderPathFn>(shell32.get(), "SHGetKnownFolderPath");
+    const auto free = GetProc<FreeFn>(ole32.get(), "CoTaskMemFree");
+    if (!getKnownFolderPath || !free) {
+        return std::nullopt;
+    }
+    PWSTR path = nullptr;
+    const HRESULT result = getKnownFolderPath(Documents, 0, nullptr, &path);
+    std::optional<std::wstring> found;
+    if (result == S_OK && path != nullptr) {
+        found = std::wstring(path);
+    }
+    free(path);  // also after a failure
+    return found;
+}
+
+// SHGetFolderPathW (from SHFolder.dll), which fits no path longer than MAX_PATH.
+std::optional<std::wstring> ShellFolder(int csidl)
+{
+    using GetFolderPathFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    const UniqueModule shfolder(LoadLibraryW(L"SHFolder.dll"));
+    const auto getFolderPath = GetProc<GetFolderPathFn>(shfolder.get(), "SHGetFolderPathW");
+    if (!getFolderPath) {
+        return std::nullopt;
+    }
+    std::vector<wchar_t> buffer(MAX_PATH, L'\0');
+    if (getFolderPath(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer.data()) != S_OK) {
+        return std::nullopt;
+    }
+    return std::wstring(buffer.data(), wcsnlen(buffer.data(), buffer.size()));
+}
+
+// The whole, normalised path: "." and ".." resolved, separators made single
+// backslashes.
+std::wstring FullPath(const std::wstring& path)
+{
+    std::vector<wchar_t> buffer(MAX_PATH + 1, L'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (length == 0) {
+            return path;
+        }
+        if (length < buffer.size()) {
+            return std::wstring(buffer.data(), length);
+        }
+        buffer.assign(length, L'\0');
+    }
+}
+
+// Wine's shell (8.0) gives the Documents folder only within MAX_PATH: for a
+// longer one both calls above hand back Wine's default folder, without an
+// error. The value they read, the registry's "User Shell Folders", is then
+// taken as it stands, once it names a folder. Null for any value the shell
+// can answer for itself.
+std::optional<std::wstring> DocumentsPastMaxPath()
+{
+    UniqueKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                      0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key.get(), L"Personal", nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ) || size / sizeof(wchar_t) < MAX_PATH) {
+        return std::nullopt;
+    }
+    std::vector<wchar_t> value(size / sizeof(wchar_t) + 1, L'\0');
+    if (RegQueryValueExW(key.get(), L"Personal", nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    std::wstring path(value.data());
+    if (type == REG_EXPAND_SZ) {
+        const DWORD length = ExpandEnvironmentStringsW(path.c_str(), nullptr, 0);
+        std::vector<wchar_t> expanded(length + 1, L'\0');
+        if (length == 0 || ExpandEnvironmentStringsW(path.c_str(), expanded.data(), length + 1) == 0) {
+            return std::nullopt;
+        }
+        path = expanded.data();
+    }
+    path = FullPath(path);
+    const DWORD attributes = GetFileAttributesW(FilePath(Narrow(path)).c_str());
+    if (path.size() < MAX_PATH || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return std::nullopt;
     }
     return path;
 }
@@ -265,24 +366,21 @@ std::string FinalPath(const std::string& path)
 
 std::string GetSpecialFolder(int csidl)
 {
-    using GetFolderPathFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
-
-    std::wstring path;
-    bool found = false;
-    const UniqueModule shfolder(LoadLibraryW(L"SHFolder.dll"));
-    if (shfolder) {
-        if (const auto getFolderPath = GetProc<GetFolderPathFn>(shfolder.get(), "SHGetFolderPathW")) {
-            std::vector<wchar_t> buffer(MAX_PATH, L'\0');
-            if (getFolderPath(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer.data()) == S_OK) {
-                path.assign(buffer.data(), wcsnlen(buffer.data(), buffer.size()));
-                found = true;
-            }
+    std::optional<std::wstring> path;
+    if (csidl == CSIDL_PERSONAL) {
+        path = DocumentsPastMaxPath();
+        if (!path) {
+            path = KnownDocumentsFolder();
         }
     }
-    if (!found) {
-        path = WideCurrentDirectory();
+    if (!path) {
+        path = ShellFolder(csidl);
     }
-    return WithBackslash(Narrow(path));
+    // The registry may hold the folder in any form the game's own lookup
+    // accepts ("a\.\b", "a\x\..\b", doubled backslashes, forward slashes);
+    // the "\\?\" form that the file calls put before it is taken as it
+    // stands, so the path is made whole first, for the Run and Result alike.
+    return WithBackslash(Narrow(path ? FullPath(*path) : WideCurrentDirectory()));
 }
 
 std::string CurrentFolder()

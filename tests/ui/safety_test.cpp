@@ -8,7 +8,9 @@
 
 #include <doctest.h>
 
+#include <functional>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "app/control_ids.h"
@@ -301,19 +303,55 @@ TEST_CASE("a game that cannot start is reported with the system's reason, and no
     CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
 }
 
-TEST_CASE("a Documents path near MAX_PATH: patched and restored, nothing left beside the configuration")
+TEST_CASE("any Documents folder, near or past MAX_PATH or in any form the registry holds: patched, restored, opened by Result")
 {
-    // The configuration's path fits in MAX_PATH, its temporary file's does not.
-    SessionOptions options;
-    options.engineConfig = EngineConfig;
-    options.documentsPathLength = 195;
-    Session s(options);
-    REQUIRE(s.DocumentsFolder().wstring().size() == 195);
-    REQUIRE(s.EngineConfig().wstring().size() < MAX_PATH);
-    RunAndWaitForGame(s);
-    CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
-    PostMessageA(s.Main(), WM_CLOSE, 0, 0);
-    CHECK(s.WaitForExit() == 0u);
-    CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
-    CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+    const auto dotted = [](const std::wstring& path) {
+        // "...\Root\x\..\.\My Documents"
+        const std::size_t last = path.rfind(L'\\');
+        return path.substr(0, last) + L"\\x\\..\\." + path.substr(last);
+    };
+    const auto slashed = [](const std::wstring& path) {
+        // "C:/.../Root//My Documents"
+        std::wstring value = path;
+        value.insert(value.rfind(L'\\'), L"\\");
+        for (wchar_t& c : value) {
+            if (c == L'\\') c = L'/';
+        }
+        return value;
+    };
+    struct Case {
+        const char* name;
+        std::wstring documentsName;
+        std::size_t documentsPathLength;
+        std::function<std::wstring(const std::wstring&)> value;  // the registry's
+    };
+    const Case cases[] = {
+        // The configuration's path fits in MAX_PATH, its temporary file's does not.
+        {"a path of 195 characters", L"", 195, nullptr},
+        {"a path past MAX_PATH", std::wstring(150, L'L') + L"\\" + std::wstring(150, L'M'), 0, nullptr},
+        {"\"x\\..\" and \".\" in the registry's value", L"My Documents", 0, dotted},
+        {"forward slashes and a doubled one in the registry's value", L"My Documents", 0, slashed},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        SessionOptions options;
+        options.engineConfig = EngineConfig;
+        if (!c.documentsName.empty()) options.documentsName = c.documentsName;
+        options.documentsPathLength = c.documentsPathLength;
+        options.documentsValue = c.value;
+        Session s(options);
+        if (c.documentsPathLength != 0) {
+            REQUIRE(s.DocumentsFolder().wstring().size() == c.documentsPathLength);
+            REQUIRE(s.EngineConfig().wstring().size() < MAX_PATH);
+        }
+        RunAndWaitForGame(s);
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
+        Click(s.Control(IdSpeedButton2));
+        REQUIRE(WaitUntil([&] { return s.ExplorerLaunches().size() == 1; }));
+        CHECK(s.ExplorerLaunches().front().parameters == StatsFolderParameters(s.DocumentsFolder()));
+        PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        CHECK(s.WaitForExit() == 0u);
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+        CHECK(FileNamesIn(s.ConfigFolder()) == std::vector<std::string>{"UTEngine.ini"});
+    }
 }
