@@ -330,7 +330,8 @@ TEST_CASE("the close tries again for about two seconds while another program hol
          {{Config, Clean}, {Temp, "partial"}}},
     };
     for (const auto& c : cases) {
-        CAPTURE(c.name);
+        const std::string name = c.name;
+        CAPTURE(name);
         FakePlatform fake;
         fake.files[Config] = c.config;
         fake.files[Backup] = Clean;

@@ -80,7 +80,8 @@ TEST_CASE("a UTF-16LE value comes back into an ANSI file in code page 1252, or a
         {"U+042F, not in code page 1252", "\x2F\x04", "?"},
     };
     for (const auto& c : cases) {
-        CAPTURE(c.name);
+        const std::string name = c.name;
+        CAPTURE(name);
         const std::string backup = Utf16(H + "bSmoothFrameRate=") + c.units + Utf16("\r\nX=1\r\n").substr(2);
         // The game rewrote its configuration as ANSI after the patch.
         CHECK(PutBack(H + N + "X=2\r\n", backup) == H + "bSmoothFrameRate=" + c.after + "\r\nX=2\r\n");

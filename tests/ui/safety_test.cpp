@@ -333,7 +333,8 @@ TEST_CASE("any Documents folder, near or past MAX_PATH or in any form the regist
         {"forward slashes and a doubled one in the registry's value", L"My Documents", 0, slashed},
     };
     for (const auto& c : cases) {
-        CAPTURE(c.name);
+        const std::string name = c.name;
+        CAPTURE(name);
         SessionOptions options;
         options.engineConfig = EngineConfig;
         if (!c.documentsName.empty()) options.documentsName = c.documentsName;

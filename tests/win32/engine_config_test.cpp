@@ -417,7 +417,8 @@ TEST_CASE("the Documents folder in any form the registry holds: found whole, pat
         MESSAGE("not under Wine: no network share to relocate the Documents folder to");
     }
     for (const auto& c : cases) {
-        CAPTURE(c.name);
+        const std::string name = c.name;
+        CAPTURE(name);
         const std::string folder = c.documents + "\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config";
         for (std::size_t i = folder.find('\\', 3); i != std::string::npos; i = folder.find('\\', i + 1)) {
             CreateDirectoryW(testing::LongPath(folder.substr(0, i)).c_str(), nullptr);
