@@ -106,6 +106,47 @@ TEST_CASE("a backup held open at the close: nothing is lost, the user is told, a
     }
 }
 
+TEST_CASE("the close says truly what it cannot finish, and finishes what a scanner let go of")
+{
+    SUBCASE("a folder named UTEngine.ini beside a backup: told once per close, the backup kept")
+    {
+        SessionOptions options;
+        options.engineBackup = EngineConfig;
+        Session s(options);
+        REQUIRE(CreateDirectoryW(s.EngineConfig().wstring().c_str(), nullptr));
+        PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        HWND box = s.WaitForModal();
+        REQUIRE(box != nullptr);
+        CHECK(WindowText(GetDlgItem(box, 0xFFFF)) == "Unable to restore " + ToUtf8(s.EngineConfig().wstring()) +
+                                                         ": a folder has that name. Its backup UTEngine.ini.bak is kept.");
+        PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        CHECK(s.WaitForExit() == 0u);
+        CHECK(ReadBytes(s.EngineBackup()) == EngineConfig);
+    }
+    SUBCASE("the temporary name held by a scanner through a failed Run: the close removes it once let go")
+    {
+        SessionOptions options;
+        options.engineConfig = EngineConfig;
+        Session s(options);
+        const fs::path temp = s.ConfigFolder() / "UTEngine.ini.tarvelo-tmp";
+        WriteBytes(temp, "[Engine.GameEngine]\r\nbSmoo");
+        HANDLE scanner = CreateFileW(temp.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        REQUIRE(scanner != INVALID_HANDLE_VALUE);
+        Click(s.Control(IdSpeedButton1));
+        HWND box = s.WaitForModal();
+        REQUIRE(box != nullptr);
+        CHECK(WindowText(GetDlgItem(box, 0xFFFF)) == "Unable to back up " + ToUtf8(s.EngineConfig().wstring()) + ".");
+        PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        REQUIRE(WaitUntil([&] { return s.FindModal() == nullptr; }));
+        PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        Sleep(600);
+        CloseHandle(scanner);
+        CHECK(s.WaitForExit() == 0u);
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+        CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+    }
+}
+
 TEST_CASE("what the game saves stays; only our entry goes back, also when it saves after the window has closed")
 {
     struct Case {
