@@ -35,10 +35,8 @@ constexpr UINT_PTR TShowTimerId = 1;
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;  // no window menu
 constexpr DWORD FormExStyle = WS_EX_LAYERED | WS_EX_CONTROLPARENT;
 constexpr const char* WindowNotCreated = "The main window could not be created";
-// How long the close keeps trying while another program holds the engine
-// configuration or its backup for a moment.
-constexpr int RestoreAttempts = 10;
-constexpr DWORD RestoreRetryPauseMs = 200;
+// The close's retries wait with the thread asleep.
+void SleepMs(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
 // The description's 96-DPI figures at a scale, each figure scaled on its own.
 class AtDpi {
@@ -392,14 +390,14 @@ void TForm1::FormClose()
         restoreAfterGame_ = true;
         return;
     }
-    RestoreEngineConfigAtClose(platform_, [] { Sleep(RestoreRetryPauseMs); }, RestoreAttempts);
+    RestoreEngineConfigAtClose(platform_, SleepMs);
 }
 
 void TForm1::FinishRestoreAfterGame()
 {
     platform_.WaitForGame();
     try {
-        RestoreEngineConfigAtClose(platform_, [] { Sleep(RestoreRetryPauseMs); }, RestoreAttempts);
+        RestoreEngineConfigAtClose(platform_, SleepMs);
     } catch (const std::exception& error) {
         win32::ShowErrorReportWithoutWindow(error.what());
     }
@@ -408,7 +406,7 @@ void TForm1::FinishRestoreAfterGame()
 void TForm1::EndSession()
 {
     try {
-        RestoreEngineConfigAtSessionEnd(platform_, [] { Sleep(RestoreRetryPauseMs); }, RestoreAttempts);
+        RestoreEngineConfigAtSessionEnd(platform_, SleepMs);
     } catch (...) {
         // Nobody is left to tell; what was not put back waits for the next close.
     }

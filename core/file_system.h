@@ -17,6 +17,7 @@ public:
 
     // Paths are UTF-8 and may be longer than MAX_PATH.
     virtual bool FileExists(const std::string& path) = 0;  // exists and is not a directory
+    virtual bool FolderExists(const std::string& path) = 0;
     virtual bool IsReadOnly(const std::string& path) = 0;
     virtual bool CopyFileNoReplace(const std::string& from, const std::string& to) = 0;
     virtual bool RemoveFile(const std::string& path) = 0;

@@ -94,14 +94,14 @@ bool AdoptLeftoverGame(Platform& platform)
     return game && platform.AdoptGame(*game);
 }
 
-void RestoreEngineConfigAtSessionEnd(Platform& platform, const std::function<void()>& pause, int attempts)
+void RestoreEngineConfigAtSessionEnd(Platform& platform, const std::function<void(int milliseconds)>& sleep)
 {
     if (platform.GameRunning() || AdoptLeftoverGame(platform)) {
         RestoreEngineConfig(platform, BackupAfterRestore::Keep);
         return;
     }
     try {
-        RestoreEngineConfigAtClose(platform, pause, attempts);
+        RestoreEngineConfigAtClose(platform, sleep);
     } catch (const Error&) {
         // The backup and its record stay; the next close puts them back and
         // says so when it cannot.

@@ -32,4 +32,4 @@ bool AdoptLeftoverGame(Platform& platform);
 // backup with its record stays, so that what the game saves at its end is
 // undone by the next Tarvelo; otherwise it is the close's restore. Nothing
 // is shown: the session is ending; what fails stays for the next close.
-void RestoreEngineConfigAtSessionEnd(Platform& platform, const std::function<void()>& pause, int attempts);
+void RestoreEngineConfigAtSessionEnd(Platform& platform, const std::function<void(int milliseconds)>& sleep);

@@ -133,11 +133,17 @@ void BackupAndPatchEngineConfig(FileSystem& files)
     }
 }
 
-RestoreOutcome RestoreEngineConfig(FileSystem& files, BackupAfterRestore after)
+namespace {
+
+// Removes a temporary file of ours; false when it is still there (another
+// program holds it: a scanner looks at every new file).
+bool RemoveLeftover(FileSystem& files, const std::string& path)
 {
-    const ConfigPaths paths = PathsOf(files);
-    const bool keep = after == BackupAfterRestore::Keep;
-    files.RemoveFile(paths.temp);
+    return !files.FileExists(path) || files.RemoveFile(path);
+}
+
+RestoreOutcome RestoreFromBackup(FileSystem& files, const ConfigPaths& paths, bool keep)
+{
     if (!files.FileExists(paths.backup)) {
         // A record whose backup has gone marks nothing any more.
         if (!keep) {
@@ -150,6 +156,9 @@ RestoreOutcome RestoreEngineConfig(FileSystem& files, BackupAfterRestore after)
         return RestoreOutcome::Restored;
     }
     if (!files.FileExists(paths.config)) {
+        if (files.FolderExists(paths.config)) {
+            return RestoreOutcome::FolderInPlace;
+        }
         if (keep) {
             return RestoreOutcome::BackupLeft;  // no file holds our entry
         }
@@ -164,14 +173,14 @@ RestoreOutcome RestoreEngineConfig(FileSystem& files, BackupAfterRestore after)
     const std::string target = files.FinalPath(paths.config);
     const auto backup = files.ReadWholeFile(paths.backup);
     const auto current = files.ReadWholeFile(target);
-    if (!backup || !current || files.IsReadOnly(target)) {
+    if (!backup || !current) {
         return RestoreOutcome::NotRestored;
     }
     std::string restored;
-    if (*current == Patch(*backup)) {
+    if (*current == Patch(*backup) && *current != *backup) {
         // Nobody but us wrote since the patch: the backup itself goes back,
         // in one replacing step (a link's target gets its bytes instead, so
-        // that the link stays a link).
+        // that the link stays a link). A read-only file refuses it.
         if (target == paths.config && !keep) {
             if (!files.MoveFileReplacing(paths.backup, paths.config)) {
                 return RestoreOutcome::NotRestored;
@@ -183,6 +192,9 @@ RestoreOutcome RestoreEngineConfig(FileSystem& files, BackupAfterRestore after)
     } else {
         restored = RestoreIniEntry(*current, *backup, SmoothFrameRateSection, SmoothFrameRateKey);
     }
+    // A file that already holds the backup's entry has nothing of ours in it,
+    // read-only or not: only the backup goes. Any other is written, which a
+    // read-only file refuses.
     if (restored != *current && !files.ReplaceFileContents(target, target + TempSuffix, restored)) {
         return RestoreOutcome::NotRestored;
     }
@@ -194,15 +206,36 @@ RestoreOutcome RestoreEngineConfig(FileSystem& files, BackupAfterRestore after)
     return RemoveBackup(files, paths) ? RestoreOutcome::Restored : RestoreOutcome::BackupLeft;
 }
 
-void RestoreEngineConfigAtClose(FileSystem& files, const std::function<void()>& pause, int attempts)
+}  // namespace
+
+RestoreOutcome RestoreEngineConfig(FileSystem& files, BackupAfterRestore after)
 {
+    const ConfigPaths paths = PathsOf(files);
+    // Ours alone: left by a kill, or by a write whose clean-up another
+    // program stood in the way of.
+    const bool tempGone = RemoveLeftover(files, paths.temp);
+    const RestoreOutcome outcome = RestoreFromBackup(files, paths, after == BackupAfterRestore::Keep);
+    return outcome == RestoreOutcome::Restored && !tempGone ? RestoreOutcome::TempLeft : outcome;
+}
+
+void RestoreEngineConfigAtClose(FileSystem& files, const std::function<void(int milliseconds)>& sleep)
+{
+    const auto worthRetrying = [](RestoreOutcome outcome) {
+        return outcome == RestoreOutcome::NotRestored || outcome == RestoreOutcome::BackupLeft ||
+               outcome == RestoreOutcome::TempLeft;
+    };
     RestoreOutcome outcome = RestoreEngineConfig(files);
-    for (int attempt = 1; attempt < attempts && outcome != RestoreOutcome::Restored; ++attempt) {
-        pause();
+    for (int waited = 0; waited < RestoreRetryMs && worthRetrying(outcome); waited += RestoreRetryPauseMs) {
+        sleep(RestoreRetryPauseMs);
         outcome = RestoreEngineConfig(files);
     }
+    const std::string config = PathsOf(files).config;
     if (outcome == RestoreOutcome::NotRestored) {
-        throw Error("Unable to restore " + PathsOf(files).config + ". Its backup " + EngineBackupName +
+        throw Error("Unable to restore " + config + ". Its backup " + EngineBackupName +
                     " is kept and put back when Tarvelo next closes");
+    }
+    if (outcome == RestoreOutcome::FolderInPlace) {
+        throw Error("Unable to restore " + config + ": a folder has that name. Its backup " + EngineBackupName +
+                    " is kept");
     }
 }

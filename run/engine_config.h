@@ -16,9 +16,12 @@
 void BackupAndPatchEngineConfig(FileSystem& files);
 
 enum class RestoreOutcome {
-    Restored,     // as it was before our patch, no backup left (or nothing to do)
-    BackupLeft,   // restored, but the backup could not be removed (or was to stay)
-    NotRestored,  // a file could not be read or replaced: both are as they were
+    Restored,       // as it was before our patch, nothing of ours left (or nothing to do)
+    BackupLeft,     // restored, but the backup could not be removed (or was to stay)
+    NotRestored,    // a file could not be read or replaced: both are as they were
+    TempLeft,       // restored, but a temporary file of ours could not be removed
+    FolderInPlace,  // a folder has the configuration's name: nothing can be put
+                    // back while it stands there; the backup stays
 };
 
 // What becomes of our backup once the entry is back.
@@ -35,11 +38,17 @@ enum class BackupAfterRestore {
 // killed) keeps all of it, with only our entry put back as the backup has it.
 // Then the backup goes, and its record after it. Never deletes anything
 // before its replacement is in place. A backup that is not ours is left
-// alone.
+// alone. A temporary file of ours left beside the configuration goes too.
 RestoreOutcome RestoreEngineConfig(FileSystem& files, BackupAfterRestore after = BackupAfterRestore::Remove);
 
-// The close's restore: tried again, with pause() in between, while another
-// program holds a file for a moment (scanners and sync clients do). Throws
-// Error when the configuration could not be put back; the backup then stays
-// for the next close.
-void RestoreEngineConfigAtClose(FileSystem& files, const std::function<void()>& pause, int attempts);
+// How long the close keeps trying while another program holds a file for a
+// moment (scanners and sync clients do), and the pause between two tries.
+inline constexpr int RestoreRetryMs = 2000;
+inline constexpr int RestoreRetryPauseMs = 200;
+
+// The close's restore: tried again, with sleep(milliseconds) in between, for
+// RestoreRetryMs while anything of ours is left. Throws Error when the
+// configuration could not be put back; the backup then stays for the next
+// close. A backup or temporary file that stays held only is left quietly:
+// the configuration is right, and the next close removes them.
+void RestoreEngineConfigAtClose(FileSystem& files, const std::function<void(int milliseconds)>& sleep);

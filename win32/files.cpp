@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "win32/proc_address.h"
@@ -52,25 +53,61 @@ DWORD Attributes(const std::string& path)
     return GetFileAttributesW(FilePath(path).c_str());
 }
 
-bool WriteNewFile(const std::wstring& path, const std::string& bytes)
+bool WriteAll(HANDLE file, const std::string& bytes)
 {
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (!file) {
-        return false;
-    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
         DWORD written = 0;
-        if (!WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
             return false;
         }
         done += written;
     }
+    return true;
+}
+
+bool WriteNewFile(const std::wstring& path, const std::string& bytes)
+{
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
     // On disk before it replaces the configuration: a crash after the replace
     // must not leave an empty file in its place.
-    return FlushFileBuffers(file.get()) != 0;
+    return file && WriteAll(file.get(), bytes) && FlushFileBuffers(file.get()) != 0;
+}
+
+// A file that another program holds open sharing writes and deletion (sync
+// clients hold the files they watch so) cannot be replaced by a rename, on
+// Windows as under Wine, but it can be written: its bytes are then
+// overwritten in place, through one handle, and flushed. A holder that does
+// not share writing refuses the open, and the file stays as it was.
+bool OverwriteInPlace(const std::wstring& path, const std::string& bytes)
+{
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file && WriteAll(file.get(), bytes) && SetEndOfFile(file.get()) && FlushFileBuffers(file.get()) != 0;
+}
+
+std::optional<std::string> ReadAll(HANDLE file)
+{
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart > MaxReadSize) {
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD read = 0;
+        if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr)) {
+            return std::nullopt;
+        }
+        if (read == 0) {
+            break;  // the file shrank meanwhile: what is there is the file
+        }
+        done += read;
+    }
+    bytes.resize(done);
+    return bytes;
 }
 
 std::wstring WideCurrentDirectory()
@@ -96,12 +133,118 @@ std::string WithBackslash(std::string path)
     return path;
 }
 
+// The Documents folder through the known-folder call, which returns a path
+// of any length; null where Windows lacks it (XP) or cannot give the folder.
+std::optional<std::wstring> KnownDocumentsFolder()
+{
+    using GetKnownFolderPathFn = HRESULT(WINAPI*)(const GUID&, DWORD, HANDLE, PWSTR*);
+    using FreeFn = void(WINAPI*)(void*);
+    // FOLDERID_Documents, spelled out: a static MinGW build may link the
+    // library's symbol to the wrong bytes.
+    static constexpr GUID Documents = {0xFDD39AD0, 0x238F, 0x46AF, {0xAD, 0xB4, 0x6C, 0x85, 0x48, 0x03, 0x69, 0xC7}};
+    // Known DLLs: always the system's copies.
+    const UniqueModule shell32(LoadLibraryW(L"shell32.dll"));
+    const UniqueModule ole32(LoadLibraryW(L"ole32.dll"));
+    const auto getKnownFolderPath = GetProc<GetKnownFolderPathFn>(shell32.get(), "SHGetKnownFolderPath");
+    const auto free = GetProc<FreeFn>(ole32.get(), "CoTaskMemFree");
+    if (!getKnownFolderPath || !free) {
+        return std::nullopt;
+    }
+    PWSTR path = nullptr;
+    const HRESULT result = getKnownFolderPath(Documents, 0, nullptr, &path);
+    std::optional<std::wstring> found;
+    if (result == S_OK && path != nullptr) {
+        found = std::wstring(path);
+    }
+    free(path);  // also after a failure
+    return found;
+}
+
+// SHGetFolderPathW (from SHFolder.dll), which fits no path longer than MAX_PATH.
+std::optional<std::wstring> ShellFolder(int csidl)
+{
+    using GetFolderPathFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    const UniqueModule shfolder(LoadLibraryW(L"SHFolder.dll"));
+    const auto getFolderPath = GetProc<GetFolderPathFn>(shfolder.get(), "SHGetFolderPathW");
+    if (!getFolderPath) {
+        return std::nullopt;
+    }
+    std::vector<wchar_t> buffer(MAX_PATH, L'\0');
+    if (getFolderPath(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer.data()) != S_OK) {
+        return std::nullopt;
+    }
+    return std::wstring(buffer.data(), wcsnlen(buffer.data(), buffer.size()));
+}
+
+// The whole, normalised path: "." and ".." resolved, separators made single
+// backslashes.
+std::wstring FullPath(const std::wstring& path)
+{
+    std::vector<wchar_t> buffer(MAX_PATH + 1, L'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (length == 0) {
+            return path;
+        }
+        if (length < buffer.size()) {
+            return std::wstring(buffer.data(), length);
+        }
+        buffer.assign(length, L'\0');
+    }
+}
+
+// Wine's shell (8.0) gives the Documents folder only within MAX_PATH: for a
+// longer one both calls above hand back Wine's default folder, without an
+// error. The value they read, the registry's "User Shell Folders", is then
+// taken as it stands, once it names a folder. Null for any value the shell
+// can answer for itself.
+std::optional<std::wstring> DocumentsPastMaxPath()
+{
+    UniqueKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                      0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key.get(), L"Personal", nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ) || size / sizeof(wchar_t) < MAX_PATH) {
+        return std::nullopt;
+    }
+    std::vector<wchar_t> value(size / sizeof(wchar_t) + 1, L'\0');
+    if (RegQueryValueExW(key.get(), L"Personal", nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    std::wstring path(value.data());
+    if (type == REG_EXPAND_SZ) {
+        const DWORD length = ExpandEnvironmentStringsW(path.c_str(), nullptr, 0);
+        std::vector<wchar_t> expanded(length + 1, L'\0');
+        if (length == 0 || ExpandEnvironmentStringsW(path.c_str(), expanded.data(), length + 1) == 0) {
+            return std::nullopt;
+        }
+        path = expanded.data();
+    }
+    path = FullPath(path);
+    const DWORD attributes = GetFileAttributesW(FilePath(Narrow(path)).c_str());
+    if (path.size() < MAX_PATH || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 }  // namespace
 
 bool FileExists(const std::string& path)
 {
     const DWORD attributes = Attributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::string& path)
+{
+    const DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool IsReadOnly(const std::string& path)
@@ -131,33 +274,38 @@ bool MoveFileReplacing(const std::string& from, const std::string& to)
     if (IsReadOnly(to)) {
         return false;
     }
-    return MoveFileExW(FilePath(from).c_str(), FilePath(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const std::wstring source = FilePath(from);
+    const std::wstring target = FilePath(to);
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    // The target held open by a program that shares everything: its bytes
+    // are overwritten instead, and the source goes after. The source is
+    // opened for deletion first, so that one held without delete sharing
+    // leaves both as they were.
+    const UniqueFile file(CreateFileW(source.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file || FolderExists(to)) {
+        return false;
+    }
+    const auto bytes = ReadAll(file.get());
+    if (!bytes || !OverwriteInPlace(target, *bytes)) {
+        return false;
+    }
+    FILE_DISPOSITION_INFO dispose{};
+    dispose.DeleteFile = TRUE;
+    SetFileInformationByHandle(file.get(), FileDispositionInfo, &dispose, sizeof dispose);
+    return true;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path)
 {
     UniqueFile file(CreateFileW(FilePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size{};
-    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > MaxReadSize) {
+    if (!file) {
         return std::nullopt;
     }
-    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD read = 0;
-        if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read,
-                      nullptr)) {
-            return std::nullopt;
-        }
-        if (read == 0) {
-            break;  // the file shrank meanwhile: what is there is the file
-        }
-        done += read;
-    }
-    bytes.resize(done);
-    return bytes;
+    return ReadAll(file.get());
 }
 
 bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
@@ -176,16 +324,20 @@ bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
     // on a longer folder), creates a missing target, and leaves an empty file
     // behind when the target is held. The rename either happens or leaves
     // both files as they were.
-    if (WriteNewFile(temp, bytes) &&
-        MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!WriteNewFile(temp, bytes)) {
+        DeleteFileW(temp.c_str());
+        return false;
+    }
+    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         // The new file has the temporary file's attributes: give it the old ones.
         if (GetFileAttributesW(target.c_str()) != attributes) {
             SetFileAttributesW(target.c_str(), attributes);
         }
         return true;
     }
+    const bool written = OverwriteInPlace(target, bytes);
     DeleteFileW(temp.c_str());
-    return false;
+    return written;
 }
 
 bool CreateNewFile(const std::string& path, const std::string& bytes)
@@ -232,24 +384,21 @@ std::string FinalPath(const std::string& path)
 
 std::string GetSpecialFolder(int csidl)
 {
-    using GetFolderPathFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
-
-    std::wstring path;
-    bool found = false;
-    const UniqueModule shfolder(LoadLibraryW(L"SHFolder.dll"));
-    if (shfolder) {
-        if (const auto getFolderPath = GetProc<GetFolderPathFn>(shfolder.get(), "SHGetFolderPathW")) {
-            std::vector<wchar_t> buffer(MAX_PATH, L'\0');
-            if (getFolderPath(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer.data()) == S_OK) {
-                path.assign(buffer.data(), wcsnlen(buffer.data(), buffer.size()));
-                found = true;
-            }
+    std::optional<std::wstring> path;
+    if (csidl == CSIDL_PERSONAL) {
+        path = DocumentsPastMaxPath();
+        if (!path) {
+            path = KnownDocumentsFolder();
         }
     }
-    if (!found) {
-        path = WideCurrentDirectory();
+    if (!path) {
+        path = ShellFolder(csidl);
     }
-    return WithBackslash(Narrow(path));
+    // The registry may hold the folder in any form the game's own lookup
+    // accepts ("a\.\b", "a\x\..\b", doubled backslashes, forward slashes);
+    // the "\\?\" form that the file calls put before it is taken as it
+    // stands, so the path is made whole first, for the Run and Result alike.
+    return WithBackslash(Narrow(path ? FullPath(*path) : WideCurrentDirectory()));
 }
 
 std::string CurrentFolder()

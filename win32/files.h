@@ -9,6 +9,7 @@
 namespace win32 {
 
 bool FileExists(const std::string& path);  // exists and is not a directory
+bool FolderExists(const std::string& path);
 bool IsReadOnly(const std::string& path);
 bool CopyFileNoReplace(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
@@ -27,8 +28,11 @@ bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
 // file.
 std::string FinalPath(const std::string& path);
 
-// SHGetFolderPathW (from SHFolder.dll) with SHGFP_TYPE_CURRENT; anything but
-// S_OK gives the current directory. Always ends in a backslash.
+// The Documents folder (CSIDL_PERSONAL) from SHGetKnownFolderPath where
+// Windows has it (any length), other folders and the fallback from
+// SHGetFolderPathW (from SHFolder.dll) with SHGFP_TYPE_CURRENT; when neither
+// gives it, the current directory. Made a whole, normalised path
+// (GetFullPathNameW); always ends in a backslash.
 std::string GetSpecialFolder(int csidl);
 std::string CurrentFolder();  // ends in a backslash
 bool ChangeCurrentDirectory(const std::string& path);

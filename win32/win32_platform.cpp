@@ -88,6 +88,7 @@ void Win32Platform::EnterComApartment()
 }
 
 bool Win32Platform::FileExists(const std::string& path) { return win32::FileExists(path); }
+bool Win32Platform::FolderExists(const std::string& path) { return win32::FolderExists(path); }
 bool Win32Platform::IsReadOnly(const std::string& path) { return win32::IsReadOnly(path); }
 bool Win32Platform::CopyFileNoReplace(const std::string& from, const std::string& to)
 {

@@ -20,6 +20,7 @@ public:
     void SetMainWindow(HWND mainWindow) { main_ = mainWindow; }
 
     bool FileExists(const std::string& path) override;
+    bool FolderExists(const std::string& path) override;
     bool IsReadOnly(const std::string& path) override;
     bool CopyFileNoReplace(const std::string& from, const std::string& to) override;
     bool RemoveFile(const std::string& path) override;

@@ -194,7 +194,7 @@ TEST_CASE("at the end of the session our entry goes back; while the game runs, t
         fake.processes = c.running;
         if (c.backupHeld) fake.held[Backup] = FakePlatform::Hold::Exclusive;
         int pauses = 0;
-        CHECK_NOTHROW(RestoreEngineConfigAtSessionEnd(fake, [&] { ++pauses; }, 3));
+        CHECK_NOTHROW(RestoreEngineConfigAtSessionEnd(fake, [&](int) { ++pauses; }));
         CHECK(fake.files == c.after);
         // The game's save at its end after we have gone, then the next
         // Tarvelo's close once that game has ended: nothing of ours is left,

@@ -53,7 +53,8 @@ public:
             if (e.readOnly) {
                 fake.readOnly.insert(Folder + e.name);
             }
-            if (e.hold != scenarios::Hold::None) {
+            // A holder that shares everything stands in the way of nothing.
+            if (e.hold == scenarios::Hold::ReadShared || e.hold == scenarios::Hold::Exclusive) {
                 fake.held[Folder + e.name] = e.hold == scenarios::Hold::ReadShared ? FakePlatform::Hold::ReadShared
                                                                                    : FakePlatform::Hold::Exclusive;
             }
@@ -126,7 +127,7 @@ TEST_CASE("a Run and the close bring the configuration back, and nothing is dele
         CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
         CHECK(fake.calls == std::vector<std::string>{
                                 "GetSpecialFolder 5",
-                                "DeleteFile " + Temp,
+                                "FileExists " + Temp,
                                 "FileExists " + Backup,
                                 "FileExists " + Record,
                                 "FileExists " + Config,
@@ -146,7 +147,7 @@ TEST_CASE("a Run and the close bring the configuration back, and nothing is dele
               std::vector<std::string>{"ReplaceFile " + Config + " via " + Temp});
         // The backup goes before its record: it is never left unmarked.
         CHECK(fake.CallsStartingWith("DeleteFile") ==
-              std::vector<std::string>{"DeleteFile " + Temp, "DeleteFile " + Backup, "DeleteFile " + Record});
+              std::vector<std::string>{"DeleteFile " + Backup, "DeleteFile " + Record});
         CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean + "Changed=ByTheGame\r\n"}});
     }
     CHECK(std::count(fake.calls.begin(), fake.calls.end(), "DeleteFile " + Config) == 0);
@@ -316,7 +317,7 @@ TEST_CASE("a link whose target is gone: the Run writes nothing, the close keeps 
     CHECK(fake.links.size() == 1);
 }
 
-TEST_CASE("the close tries again while another program holds a file, and says so when it cannot")
+TEST_CASE("the close tries again for about two seconds while another program holds a file, and says so when it cannot")
 {
     const std::string notRestored = "Unable to restore " + Config +
                                     ". Its backup UTEngine.ini.bak is kept and put back when Tarvelo next closes";
@@ -324,38 +325,72 @@ TEST_CASE("the close tries again while another program holds a file, and says so
         const char* name;
         std::string config;
         std::string held;
-        int pausesUntilReleased;  // -1: never
+        int heldMs;  // how long, on the close's own clock; -1: never let go
         std::string error;
         std::map<std::string, std::string> after;
     };
+    const std::string Saved = Patched + "X=1\r\n";  // the game wrote after the patch
     const Case cases[] = {
-        {"let go after two pauses", Patched, Backup, 2, "", {{Config, Clean}}},
-        {"let go after the last attempt", Patched, Config, 5, notRestored,
+        {"let go after 0.4 s", Patched, Backup, 400, "", {{Config, Clean}}},
+        {"let go after 0.6 s", Patched, Backup, 600, "", {{Config, Clean}}},
+        {"let go after 1.8 s", Patched, Config, 1800, "", {{Config, Clean}}},
+        {"let go after 2.5 s", Patched, Config, 2500, notRestored,
          {{Config, Patched}, {Backup, Clean}, {Record, LeftRecord}}},
         {"never let go", Patched, Backup, -1, notRestored, {{Config, Patched}, {Backup, Clean}, {Record, LeftRecord}}},
-        {"only the backup held, after the game wrote: the configuration is right", Patched + "X=1\r\n", Backup, -1,
-         "", {{Config, Clean + "X=1\r\n"}, {Backup, Clean}, {Record, LeftRecord}}},
+        {"only the backup held, after the game wrote: the configuration is right", Saved, Backup, -1, "",
+         {{Config, Clean + "X=1\r\n"}, {Backup, Clean}, {Record, LeftRecord}}},
+        {"only the backup held after the game wrote, let go after 0.6 s: nothing left", Saved, Backup, 600, "",
+         {{Config, Clean + "X=1\r\n"}}},
+        {"only a temporary file held, let go after 0.6 s: nothing left", Patched, Temp, 600, "", {{Config, Clean}}},
+        {"only a temporary file held, never let go: the configuration is right", Patched, Temp, -1, "",
+         {{Config, Clean}, {Temp, "partial"}}},
     };
     for (const auto& c : cases) {
-        CAPTURE(c.name);
+        const std::string name = c.name;
+        CAPTURE(name);
         FakePlatform fake;
         fake.files[Config] = c.config;
         fake.files[Backup] = Clean;
         fake.files[Record] = LeftRecord;
+        if (c.held == Temp) {
+            fake.files[Temp] = "partial";
+        }
         fake.held[c.held] = FakePlatform::Hold::ReadShared;
-        int pauses = 0;
+        int slept = 0;
         std::string error;
         try {
-            RestoreEngineConfigAtClose(fake, [&] {
-                if (++pauses == c.pausesUntilReleased) {
+            RestoreEngineConfigAtClose(fake, [&](int milliseconds) {
+                slept += milliseconds;
+                if (slept >= c.heldMs && c.heldMs >= 0) {
                     fake.held.clear();
                 }
-            }, 5);
+            });
         } catch (const Error& e) {
             error = e.what();
         }
         CHECK(error == c.error);
         CHECK(fake.files == c.after);
-        CHECK(pauses <= 4);  // five attempts at most
+        CHECK(slept <= 2000);  // about two seconds at most
+        if (!c.error.empty()) {
+            CHECK(slept >= 1800);  // and not given up sooner
+        }
     }
+}
+
+TEST_CASE("a folder named UTEngine.ini beside a backup: one try, and a message that says so")
+{
+    FakePlatform fake;
+    fake.directories.insert(Config);
+    fake.files[Backup] = Clean;
+    fake.files[Record] = LeftRecord;
+    int pauses = 0;
+    std::string error;
+    try {
+        RestoreEngineConfigAtClose(fake, [&](int) { ++pauses; });
+    } catch (const Error& e) {
+        error = e.what();
+    }
+    CHECK(error == "Unable to restore " + Config + ": a folder has that name. Its backup UTEngine.ini.bak is kept");
+    CHECK(pauses == 0);  // waiting changes nothing
+    CHECK(fake.files == std::map<std::string, std::string>{{Backup, Clean}, {Record, LeftRecord}});
 }

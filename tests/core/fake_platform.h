@@ -63,6 +63,11 @@ public:
         log("FileExists " + path);
         return files.count(Follow(path)) != 0;
     }
+    bool FolderExists(const std::string& path) override
+    {
+        log("FolderExists " + path);
+        return directories.count(path) != 0;
+    }
     bool IsReadOnly(const std::string& path) override { return readOnly.count(Follow(path)) != 0; }
     bool CopyFileNoReplace(const std::string& from, const std::string& to) override
     {
@@ -128,9 +133,10 @@ public:
         log("ReplaceFile " + path + " via " + tempPath);
         // The new content is written under tempPath first: a directory of
         // that name, or a file there that is held, leaves it nowhere to go.
-        // The replace uses the file up. A link at path is replaced too.
-        if (failReplace.count(path) || !files.count(path) || held.count(path) || directories.count(tempPath) ||
-            held.count(tempPath)) {
+        // The replace uses the file up. A link at path is replaced too. A
+        // read-only file refuses it, as on Windows.
+        if (failReplace.count(path) || !files.count(path) || readOnly.count(path) || held.count(path) ||
+            directories.count(tempPath) || held.count(tempPath)) {
             return false;
         }
         links.erase(path);

@@ -68,12 +68,24 @@ TEST_CASE("the entry is put back as the backup has it, and everything else writt
     }
 }
 
-TEST_CASE("a UTF-16LE value the ANSI file cannot hold comes back as question marks")
+TEST_CASE("a UTF-16LE value comes back into an ANSI file in code page 1252, or as question marks")
 {
-    std::string backup = Utf16(H + "bSmoothFrameRate=");
-    backup += "\x2F\x04";  // U+042F, not in code page 1252
-    backup += Utf16("\r\n").substr(2);
-    CHECK(PutBack(H + N, backup) == H + "bSmoothFrameRate=?\r\n");
+    struct Case {
+        const char* name;
+        std::string units;  // the backup's value as UTF-16LE bytes
+        std::string after;  // the value in the ANSI file
+    };
+    const Case cases[] = {
+        {"letters of code page 1252, from its own range and Latin-1", std::string("\x60\x01\xE9\x00\xAC\x20", 6), "\x8A\xE9\x80"},
+        {"U+042F, not in code page 1252", "\x2F\x04", "?"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        const std::string backup = Utf16(H + "bSmoothFrameRate=") + c.units + Utf16("\r\nX=1\r\n").substr(2);
+        // The game rewrote its configuration as ANSI after the patch.
+        CHECK(PutBack(H + N + "X=2\r\n", backup) == H + "bSmoothFrameRate=" + c.after + "\r\nX=2\r\n");
+    }
 }
 
 TEST_CASE("the restore check catches a restore that loses or keeps too much")

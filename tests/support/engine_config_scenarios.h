@@ -23,8 +23,10 @@
 namespace scenarios {
 
 // Another program's handle on a file, without delete sharing: reading
-// shared (the file can still be read and copied) or nothing shared.
-enum class Hold { None, ReadShared, Exclusive };
+// shared (the file can still be read and copied) or nothing shared; or open
+// for reading and writing with every kind of sharing, as sync clients hold
+// the files they watch.
+enum class Hold { None, ReadShared, Exclusive, FullShare };
 
 // One entry of the configuration folder.
 struct Entry {
@@ -54,11 +56,13 @@ enum class Action { Run, Close, Write, Release };
 // What a close reports, as RestoreOutcome.
 inline const char* NotRestored = "not restored";
 inline const char* BackupLeft = "backup left";
+inline const char* TempLeft = "temporary file left";
+inline const char* FolderInPlace = "a folder in its place";
 
 struct Step {
     Action action;
     // What the Run fails with, "<config>" standing for its path; for a close
-    // NotRestored or BackupLeft; for a write the bytes written; "" for none.
+    // NotRestored, BackupLeft, TempLeft or FolderInPlace; for a write the bytes written; "" for none.
     std::string error;
     Folder after;
 };
@@ -241,6 +245,13 @@ inline std::vector<Scenario> All()
          {{Action::Close, NotRestored, {{File(Config, Patched), File(Backup, Clean), Rec()}}},
           {Action::Release, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
+        {"the configuration held open for reading and writing with full sharing: read, patched and restored",
+         {{Held(File(Config, Clean), Hold::FullShare)}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
+          {Action::Close, "", {{File(Config, Clean)}}},
+          {Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
+          {Action::Write, Patched + "[Game]\r\nSaved=1\r\n", {{File(Config, Patched + "[Game]\r\nSaved=1\r\n"), File(Backup, Clean), Rec()}}},
+          {Action::Close, "", {{File(Config, Clean + "[Game]\r\nSaved=1\r\n")}}}}},
         {"the temporary name held after the game wrote: both stay until it lets go",
          {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), Rec(), Held(File(Temp, Partial), Hold::Exclusive)}},
          {{Action::Close, NotRestored, {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), Rec(), File(Temp, Partial)}}},
@@ -251,6 +262,10 @@ inline std::vector<Scenario> All()
         {"a directory named UTEngine.ini counts as no configuration",
          {{Directory(Config)}},
          {{Action::Run, "", {{Directory(Config)}}}, {Action::Close, "", {{Directory(Config)}}}}},
+        {"a directory named UTEngine.ini beside a backup: nothing can be put back, the backup stays",
+         {{Directory(Config), File(Backup, Clean), Rec()}},
+         {{Action::Run, "", {{Directory(Config), File(Backup, Clean), Rec()}}},
+          {Action::Close, FolderInPlace, {{Directory(Config), File(Backup, Clean), Rec()}}}}},
         {"a directory named UTEngine.ini.bak: no backup possible, so no patch",
          {{File(Config, Clean), Directory(Backup)}},
          {{Action::Run, BackupError, {{File(Config, Clean), Directory(Backup)}}},
@@ -272,6 +287,9 @@ inline std::vector<Scenario> All()
         {"a read-only configuration cannot be replaced at the close: both stay",
          {{ReadOnly(Config, Patched), File(Backup, Clean), Rec()}},
          {{Action::Close, NotRestored, {{ReadOnly(Config, Patched), File(Backup, Clean), Rec()}}}}},
+        {"a read-only configuration that already holds the backup's entry: only the backup goes",
+         {{ReadOnly(Config, Clean + "X=1\r\n"), File(Backup, Clean), Rec()}},
+         {{Action::Close, "", {{ReadOnly(Config, Clean + "X=1\r\n")}}}}},
         {"a read-only backup is put back with its attribute, and the next Run is refused",
          {{File(Config, Patched), ReadOnly(Backup, Clean), Rec()}},
          {{Action::Close, "", {{ReadOnly(Config, Clean)}}},
@@ -284,6 +302,12 @@ inline std::vector<Scenario> All()
         {"a temporary file is removed by the Run",
          {{File(Config, Clean), File(Temp, Partial)}},
          {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}}}},
+        {"a temporary file held at a Run: the Run fails, and once let go the close removes it",
+         {{File(Config, Clean), Held(File(Temp, Partial), Hold::Exclusive)}},
+         {{Action::Run, BackupError, {{File(Config, Clean), File(Temp, Partial)}}},
+          {Action::Close, TempLeft, {{File(Config, Clean), File(Temp, Partial)}}},
+          {Action::Release, "", {{File(Config, Clean), File(Temp, Partial)}}},
+          {Action::Close, "", {{File(Config, Clean)}}}}},
         {"a temporary file is removed by the close, with no backup",
          {{File(Config, Clean), File(Temp, Partial)}},
          {{Action::Close, "", {{File(Config, Clean)}}}}},
@@ -324,6 +348,8 @@ inline std::string OutcomeText(RestoreOutcome outcome)
     case RestoreOutcome::Restored: return "";
     case RestoreOutcome::BackupLeft: return BackupLeft;
     case RestoreOutcome::NotRestored: return NotRestored;
+    case RestoreOutcome::TempLeft: return TempLeft;
+    case RestoreOutcome::FolderInPlace: return FolderInPlace;
     }
     return "?";
 }

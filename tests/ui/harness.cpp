@@ -261,16 +261,72 @@ fs::path FakesFolder() { return BuildFolder() / "fakes"; }
 
 fs::path ScreenshotFolder() { return BuildFolder() / "screenshots"; }
 
+namespace {
+
+// The "\\?\" form of a full path, which the wide calls take past MAX_PATH.
+std::wstring Reach(const fs::path& path)
+{
+    const std::wstring wide = path.wstring();
+    return wide.size() >= 3 && wide[1] == L':' ? L"\\\\?\\" + wide : wide;
+}
+
+void RemoveTree(const std::wstring& folder)  // a "\\?\" path
+{
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + L"\\" + name;
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path);
+            } else {
+                DeleteFileW(path.c_str());
+            }
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
 std::optional<std::string> ReadBytes(const fs::path& file)
 {
-    return testing::ReadBytes(ToUtf8(file.wstring()));
+    return testing::ReadBytes(ToUtf8(Reach(file)));
 }
 
 void WriteBytes(const fs::path& file, std::string_view bytes)
 {
-    std::error_code error;
-    fs::create_directories(file.parent_path(), error);
-    REQUIRE_NOTHROW(testing::WriteBytes(ToUtf8(file.wstring()), bytes));
+    MakeFolders(file.parent_path());
+    REQUIRE_NOTHROW(testing::WriteBytes(ToUtf8(Reach(file)), bytes));
+}
+
+void MakeFolders(const fs::path& folder)
+{
+    const std::wstring path = folder.wstring();
+    for (std::size_t i = path.find(L'\\', 3); i != std::wstring::npos; i = path.find(L'\\', i + 1)) {
+        CreateDirectoryW(Reach(path.substr(0, i)).c_str(), nullptr);
+    }
+    CreateDirectoryW(Reach(path).c_str(), nullptr);
+}
+
+std::vector<std::string> FileNamesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = FindFirstFileW((Reach(folder) + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name != L"." && name != L"..") names.push_back(ToUtf8(name));
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<Launch> ReadLaunches(const fs::path& log)
@@ -634,7 +690,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)), root_(N
     if (options_.gameInWorkingFolder) {
         CopyInto(FakesFolder() / "UT3Demo.exe", WorkFolder());
     }
-    fs::create_directories(ConfigFolder());
+    MakeFolders(ConfigFolder());
     if (options_.engineConfig) WriteBytes(EngineConfig(), *options_.engineConfig);
     if (options_.engineBackup) WriteBytes(EngineBackup(), *options_.engineBackup);
     if (options_.engineRecord) WriteBytes(EngineRecord(), *options_.engineRecord);
@@ -642,7 +698,8 @@ Session::Session(SessionOptions options) : options_(std::move(options)), root_(N
         WriteBytes(WorkFolder() / "UT3Demo.do", *options_.gameInstructions);
         WriteBytes(GameOutside().parent_path() / "UT3Demo.do", *options_.gameInstructions);
     }
-    documents_.emplace(ToUtf8(DocumentsFolder().wstring()));
+    const std::wstring documents = DocumentsFolder().wstring();
+    documents_.emplace(ToUtf8(options_.documentsValue ? options_.documentsValue(documents) : documents));
     Start();
 }
 
@@ -658,6 +715,8 @@ Session::~Session()
     }
     EndProcessesUnder(root_);
     documents_.reset();
+    // Folders past MAX_PATH go through their "\\?\" form first.
+    RemoveTree(Reach(root_));
     std::error_code error;
     fs::remove_all(root_, error);
 }

@@ -52,8 +52,11 @@ fs::path ProductExe();        // the 32-bit Tarvelo.exe, in the build folder "wi
 fs::path FakesFolder();       // the fake game and the fake Explorer
 fs::path ScreenshotFolder();  // BMP files, converted to PNG by scripts/test.sh
 
+// Files and folders at any path, longer than MAX_PATH too.
 std::optional<std::string> ReadBytes(const fs::path& file);
 void WriteBytes(const fs::path& file, std::string_view bytes);  // makes the folders
+void MakeFolders(const fs::path& folder);
+std::vector<std::string> FileNamesIn(const fs::path& folder);  // sorted, UTF-8
 
 // One start of a fake program, as it logged it.
 struct Launch {
@@ -188,10 +191,14 @@ struct SessionOptions {
     std::optional<std::string> engineRecord;  // UTEngine.ini.tarvelo, which marks the backup as Tarvelo's
     // The Tarvelo.exe to start; the one beside ui_tests.exe unless given.
     std::optional<fs::path> exe;
-    // The Documents folder's name in the session's folder; or, when a length
-    // is given, a name that makes its full path that long.
+    // The Documents folder's name in the session's folder (it may hold
+    // backslashes: folders in folders); or, when a length is given, a name
+    // that makes its full path that long.
     std::wstring documentsName = L"My Documents";
     std::size_t documentsPathLength = 0;
+    // The registry's value for the Documents folder, from its whole path;
+    // the path itself unless given.
+    std::function<std::wstring(const std::wstring&)> documentsValue;
     // What the fake game does besides logging its start ("UT3Demo.do", see
     // tests/fixtures/fake_program.cpp): "look", "stay", "save ...".
     std::optional<std::string> gameInstructions;

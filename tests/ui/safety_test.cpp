@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 #include <string>
 #include <utility>
 
@@ -55,8 +56,16 @@ std::string EngineSection(const char* smooth) { return std::string("[Engine.Game
 
 TEST_CASE("a backup held open at the close: nothing is lost, the user is told, and the next close restores")
 {
-    for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{0}}) {
-        CAPTURE(share);
+    struct Case {
+        DWORD share;
+        DWORD heldMs;  // INFINITE: longer than the close tries
+    };
+    // A hold of 0.6 s is over well within the two seconds the close tries:
+    // the restore ends quietly.
+    const Case cases[] = {{FILE_SHARE_READ, INFINITE}, {0, INFINITE}, {0, 600}};
+    for (const auto& c : cases) {
+        CAPTURE(c.share);
+        CAPTURE(c.heldMs);
         SessionOptions options;
         options.engineConfig = EngineConfig;
         Session s(options);
@@ -64,10 +73,19 @@ TEST_CASE("a backup held open at the close: nothing is lost, the user is told, a
         REQUIRE(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
 
         // A sync client or a scanner holds the backup without delete sharing.
-        HANDLE held = CreateFileW(s.EngineBackup().wstring().c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
+        HANDLE held = CreateFileW(s.EngineBackup().wstring().c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                                  0, nullptr);
         REQUIRE(held != INVALID_HANDLE_VALUE);
         PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        if (c.heldMs != INFINITE) {
+            Sleep(c.heldMs);
+            CloseHandle(held);
+            CHECK(s.WaitForExit() == 0u);  // no box waits for an answer
+            CHECK(s.FindModal() == nullptr);
+            CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+            CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+            continue;
+        }
         HWND box = s.WaitForModal(StepTimeout * 2);
         REQUIRE(box != nullptr);
         CHECK(WindowText(box) == "Tarvelo");
@@ -84,6 +102,48 @@ TEST_CASE("a backup held open at the close: nothing is lost, the user is told, a
 
         s.Restart();
         PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        CHECK(s.WaitForExit() == 0u);
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+        CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+    }
+}
+
+TEST_CASE("the close says truly what it cannot finish, and finishes what a scanner let go of")
+{
+    SUBCASE("a folder named UTEngine.ini beside a backup: told once per close, the backup kept")
+    {
+        SessionOptions options;
+        options.engineBackup = EngineConfig;
+        options.engineRecord = BackupRecord;
+        Session s(options);
+        REQUIRE(CreateDirectoryW(s.EngineConfig().wstring().c_str(), nullptr));
+        PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        HWND box = s.WaitForModal();
+        REQUIRE(box != nullptr);
+        CHECK(WindowText(GetDlgItem(box, 0xFFFF)) == "Unable to restore " + ToUtf8(s.EngineConfig().wstring()) +
+                                                         ": a folder has that name. Its backup UTEngine.ini.bak is kept.");
+        PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        CHECK(s.WaitForExit() == 0u);
+        CHECK(ReadBytes(s.EngineBackup()) == EngineConfig);
+    }
+    SUBCASE("the temporary name held by a scanner through a failed Run: the close removes it once let go")
+    {
+        SessionOptions options;
+        options.engineConfig = EngineConfig;
+        Session s(options);
+        const fs::path temp = s.ConfigFolder() / "UTEngine.ini.tarvelo-tmp";
+        WriteBytes(temp, "[Engine.GameEngine]\r\nbSmoo");
+        HANDLE scanner = CreateFileW(temp.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        REQUIRE(scanner != INVALID_HANDLE_VALUE);
+        Click(s.Control(IdSpeedButton1));
+        HWND box = s.WaitForModal();
+        REQUIRE(box != nullptr);
+        CHECK(WindowText(GetDlgItem(box, 0xFFFF)) == "Unable to back up " + ToUtf8(s.EngineConfig().wstring()) + ".");
+        PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        REQUIRE(WaitUntil([&] { return s.FindModal() == nullptr; }));
+        PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        Sleep(600);
+        CloseHandle(scanner);
         CHECK(s.WaitForExit() == 0u);
         CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
         CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
@@ -441,21 +501,58 @@ TEST_CASE("a game that cannot start is reported with the system's reason, and no
     CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
 }
 
-TEST_CASE("a Documents path near MAX_PATH: patched and restored, nothing left beside the configuration")
+TEST_CASE("any Documents folder, near or past MAX_PATH or in any form the registry holds: patched, restored, opened by Result")
 {
-    // The configuration's path fits in MAX_PATH, its temporary file's does not.
-    SessionOptions options;
-    options.engineConfig = EngineConfig;
-    options.documentsPathLength = 195;
-    Session s(options);
-    REQUIRE(s.DocumentsFolder().wstring().size() == 195);
-    REQUIRE(s.EngineConfig().wstring().size() < MAX_PATH);
-    RunAndWaitForGame(s);
-    CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
-    PostMessageA(s.Main(), WM_CLOSE, 0, 0);
-    CHECK(s.WaitForExit() == 0u);
-    CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
-    CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+    const auto dotted = [](const std::wstring& path) {
+        // "...\Root\x\..\.\My Documents"
+        const std::size_t last = path.rfind(L'\\');
+        return path.substr(0, last) + L"\\x\\..\\." + path.substr(last);
+    };
+    const auto slashed = [](const std::wstring& path) {
+        // "C:/.../Root//My Documents"
+        std::wstring value = path;
+        value.insert(value.rfind(L'\\'), L"\\");
+        for (wchar_t& c : value) {
+            if (c == L'\\') c = L'/';
+        }
+        return value;
+    };
+    struct Case {
+        const char* name;
+        std::wstring documentsName;
+        std::size_t documentsPathLength;
+        std::function<std::wstring(const std::wstring&)> value;  // the registry's
+    };
+    const Case cases[] = {
+        // The configuration's path fits in MAX_PATH, its temporary file's does not.
+        {"a path of 195 characters", L"", 195, nullptr},
+        {"a path past MAX_PATH", std::wstring(150, L'L') + L"\\" + std::wstring(150, L'M'), 0, nullptr},
+        {"\"x\\..\" and \".\" in the registry's value", L"My Documents", 0, dotted},
+        {"forward slashes and a doubled one in the registry's value", L"My Documents", 0, slashed},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        SessionOptions options;
+        options.engineConfig = EngineConfig;
+        if (!c.documentsName.empty()) options.documentsName = c.documentsName;
+        options.documentsPathLength = c.documentsPathLength;
+        options.documentsValue = c.value;
+        Session s(options);
+        if (c.documentsPathLength != 0) {
+            REQUIRE(s.DocumentsFolder().wstring().size() == c.documentsPathLength);
+            REQUIRE(s.EngineConfig().wstring().size() < MAX_PATH);
+        }
+        RunAndWaitForGame(s);
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
+        Click(s.Control(IdSpeedButton2));
+        REQUIRE(WaitUntil([&] { return s.ExplorerLaunches().size() == 1; }));
+        CHECK(s.ExplorerLaunches().front().parameters == StatsFolderParameters(s.DocumentsFolder()));
+        PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        CHECK(s.WaitForExit() == 0u);
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+        CHECK(FileNamesIn(s.ConfigFolder()) == std::vector<std::string>{"UTEngine.ini"});
+    }
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,15 +76,30 @@ public:
                 REQUIRE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
             }
             if (e.hold != scenarios::Hold::None) {
-                // Another program's handle, without delete sharing.
-                const DWORD share = e.hold == scenarios::Hold::ReadShared ? FILE_SHARE_READ : 0;
-                win32::UniqueFile hold(CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
+                // Another program's handle: without delete sharing, or
+                // reading and writing while sharing everything.
+                const bool full = e.hold == scenarios::Hold::FullShare;
+                const DWORD access = full ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+                const DWORD share = full ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                                    : e.hold == scenarios::Hold::ReadShared ? FILE_SHARE_READ
+                                                                            : 0;
+                win32::UniqueFile hold(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr));
                 REQUIRE(hold);
                 holds_[e.name] = std::move(hold);
             }
         }
     }
-    void WriteConfig(const std::string& bytes) override { WriteBytes(ConfigPath(), bytes); }
+    void WriteConfig(const std::string& bytes) override
+    {
+        // As the game saves it, beside a holder that shares everything.
+        const win32::UniqueFile file(CreateFileW(testing::Utf16(ConfigPath()).c_str(), GENERIC_WRITE,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        REQUIRE(file);
+        REQUIRE(WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+        REQUIRE(written == bytes.size());
+    }
     void Release() override { holds_.clear(); }
     scenarios::Folder Observe() override
     {
@@ -328,4 +344,103 @@ TEST_CASE("bad input: the Documents folder unavailable")
         CHECK(ListFolder(top.path()).empty());
     }
     SetCurrentDirectoryA(saved);
+}
+
+namespace {
+
+// Under Wine, a share \\server\share is the folder dosdevices\unc\server\share
+// of the prefix: made for the test and removed with it. Empty where the
+// prefix is not known (not under Wine).
+class NetworkShare {
+public:
+    NetworkShare()
+    {
+        wchar_t prefix[MAX_PATH + 1] = {};
+        const DWORD length = GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
+        if (length == 0 || length > MAX_PATH || prefix[0] != L'/') {
+            return;
+        }
+        std::string unc = "Z:" + testing::Utf8(prefix);
+        std::replace(unc.begin(), unc.end(), '/', '\\');
+        unc_ = unc + "\\dosdevices\\unc";
+        server_ = "tarvelo-test-" + std::to_string(GetCurrentProcessId());
+        hadUnc_ = GetFileAttributesW(testing::Utf16(unc_).c_str()) != INVALID_FILE_ATTRIBUTES;
+        testing::MakeFolders(unc_ + "\\" + server_ + "\\share");
+    }
+    ~NetworkShare()
+    {
+        if (!server_.empty()) {
+            testing::RemoveTree(unc_ + "\\" + server_);
+            if (!hadUnc_) {
+                RemoveDirectoryW(testing::Utf16(unc_).c_str());
+            }
+        }
+    }
+    NetworkShare(const NetworkShare&) = delete;
+    NetworkShare& operator=(const NetworkShare&) = delete;
+
+    // "\\server\share", or empty.
+    std::string Path() const { return server_.empty() ? "" : "\\\\" + server_ + "\\share"; }
+
+private:
+    std::string unc_;
+    std::string server_;
+    bool hadUnc_ = false;
+};
+
+}  // namespace
+
+TEST_CASE("the Documents folder in any form the registry holds: found whole, patched and restored")
+{
+    testing::TempFolder top{"documents forms"};
+    const std::string longName = top.path() + "\\" + std::string(150, 'L') + "\\" + std::string(150, 'M');
+    const NetworkShare share;
+    struct Case {
+        const char* name;
+        std::string documents;  // the folder, whole
+        std::string value;      // as the registry holds it
+    };
+    std::string slashes = top / "Docs";
+    std::replace(slashes.begin(), slashes.end(), '\\', '/');
+    std::vector<Case> cases = {
+        {"a \".\" in it", top / "Docs", top.path() + "\\.\\Docs"},
+        {"a folder and \"..\" in it", top / "Docs", top.path() + "\\x\\..\\Docs"},
+        {"a doubled backslash", top / "Docs", top.path() + "\\\\Docs"},
+        {"forward slashes", top / "Docs", slashes},
+        {"longer than MAX_PATH", longName, longName},
+        {"longer than MAX_PATH, with \"..\" in it", longName,
+         top.path() + "\\" + std::string(150, 'L') + "\\x\\..\\" + std::string(150, 'M')},
+    };
+    if (!share.Path().empty()) {
+        // As folder redirection gives it.
+        cases.push_back({"on a network share", share.Path() + "\\Docs", share.Path() + "\\Docs"});
+        cases.push_back({"on a network share, with \".\" in it", share.Path() + "\\Docs", share.Path() + "\\.\\Docs"});
+    } else {
+        MESSAGE("not under Wine: no network share to relocate the Documents folder to");
+    }
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        const std::string folder = c.documents + "\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config";
+        for (std::size_t i = folder.find('\\', 3); i != std::string::npos; i = folder.find('\\', i + 1)) {
+            CreateDirectoryW(testing::LongPath(folder.substr(0, i)).c_str(), nullptr);
+        }
+        CreateDirectoryW(testing::LongPath(folder).c_str(), nullptr);
+        const std::string config = folder + "\\UTEngine.ini";
+        // The "\\?\" form of a share is "\\?\UNC\server\share".
+        const std::string reach = config.rfind("\\\\", 0) == 0 ? "\\\\?\\UNC\\" + config.substr(2) : "\\\\?\\" + config;
+        WriteBytes(reach, Clean);
+        testing::RelocatedDocuments relocated{c.value};
+
+        win32::Win32Platform platform;
+        CHECK(platform.GetSpecialFolder(CsidlPersonal) == c.documents + "\\");
+        CHECK(ErrorOfRun(platform) == "");
+        CHECK(ReadBytes(reach) == Patched);
+        CHECK(ListFolder(folder) == ConfigAndBackup);
+        WriteBytes(reach, Patched + "[Game]\r\nSaved=1\r\n");
+        CHECK(RestoreEngineConfig(platform) == RestoreOutcome::Restored);
+        CHECK(ReadBytes(reach) == Clean + "[Game]\r\nSaved=1\r\n");
+        CHECK(ListFolder(folder) == OnlyConfig);
+        testing::RemoveTree(c.documents);
+    }
 }

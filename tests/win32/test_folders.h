@@ -19,9 +19,13 @@
 
 namespace testing {
 
-// "\\?\" form of a full UTF-8 path: reaches paths longer than MAX_PATH.
+// "\\?\" form of a full UTF-8 path ("\\?\UNC\" for a share): reaches paths
+// longer than MAX_PATH.
 inline std::wstring LongPath(const std::string& path)
 {
+    if (path.rfind("\\\\", 0) == 0) {
+        return L"\\\\?\\UNC\\" + Utf16(path.substr(2));
+    }
     return L"\\\\?\\" + Utf16(path);
 }
 
