@@ -15,6 +15,7 @@
 #include "run/engine_config.h"
 #include "run/run_flow.h"
 #include "tests/core/fake_platform.h"
+#include "tests/support/engine_config_change.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ const std::string Backup = Folder + "UTEngine.ini.bak";
 const std::string Record = Folder + "UTEngine.ini.tarvelo";
 
 const std::string Clean = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\n";
-const std::string Patched = "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\n";
+const std::string Patched = testing::Patched(Clean);
 
 const GameProcess Game{4242, 133484502000000000, "C:\\Games\\UT3\\UT3Demo.exe"};
 
