@@ -52,6 +52,17 @@ bool GameEnded(const Session& s)
 // A line of the configuration, with the blanks the file has.
 std::string EngineSection(const char* smooth) { return std::string("[Engine.GameEngine]\r\n") + smooth; }
 
+// One more Tarvelo started and closed: it finishes what was left of ours, and
+// only the configuration stays, as expected.
+void NextCloseLeavesOnly(Session& s, const std::string& expected)
+{
+    s.Restart();
+    PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+    CHECK(s.WaitForExit() == 0u);
+    CHECK(ReadBytes(s.EngineConfig()) == expected);
+    CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+}
+
 }  // namespace
 
 TEST_CASE("a backup held open at the close: nothing is lost, the user is told, and the next close restores")
@@ -100,11 +111,7 @@ TEST_CASE("a backup held open at the close: nothing is lost, the user is told, a
         CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
         CHECK(ReadBytes(s.EngineBackup()) == EngineConfig);
 
-        s.Restart();
-        PostMessageA(s.Main(), WM_CLOSE, 0, 0);
-        CHECK(s.WaitForExit() == 0u);
-        CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
-        CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+        NextCloseLeavesOnly(s, EngineConfig);
     }
 }
 
@@ -628,11 +635,7 @@ TEST_CASE("a log-off or shutdown undoes our change as a close does; what the gam
         s.EndGame();
         REQUIRE(GameEnded(s));
         REQUIRE(ReadBytes(s.EngineConfig()) == EngineConfigPatched + GameSaved);
-        s.Restart();
-        PostMessageA(s.Main(), WM_CLOSE, 0, 0);
-        CHECK(s.WaitForExit() == 0u);
-        CHECK(ReadBytes(s.EngineConfig()) == EngineConfig + GameSaved);
-        CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+        NextCloseLeavesOnly(s, EngineConfig + GameSaved);
     }
 }
 
@@ -745,11 +748,7 @@ TEST_CASE("a restore that fails after the game has ended, the window long gone, 
     CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched + GameSaved);
     CHECK(ReadBytes(s.EngineBackup()) == EngineConfig);
 
-    s.Restart();
-    PostMessageA(s.Main(), WM_CLOSE, 0, 0);
-    CHECK(s.WaitForExit() == 0u);
-    CHECK(ReadBytes(s.EngineConfig()) == EngineConfig + GameSaved);
-    CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+    NextCloseLeavesOnly(s, EngineConfig + GameSaved);
 }
 
 TEST_CASE("while Tarvelo waits without its window for the game, it sleeps")
