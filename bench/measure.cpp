@@ -63,6 +63,7 @@
 #include "measurements.h"
 #include "report.h"
 #include "started_program.h"
+#include "statistics.h"
 
 namespace {
 
@@ -122,17 +123,6 @@ BOOL WINAPI OnConsoleControl(DWORD)
     // Finish the current start, then put the Documents folder back.
     InterlockedExchange(&Interrupted, 1);
     return TRUE;
-}
-
-// The program started j-th in round i: turned by one every second round, and
-// every other round in reverse. Each two rounds put every pair of programs in
-// both orders, and over 2n rounds every program takes every place equally
-// often (n = 2: AB BA BA AB; n = 3: all six orders).
-std::size_t ProgramAt(int round, std::size_t j, std::size_t n)
-{
-    const std::size_t turn = static_cast<std::size_t>(round / 2) % n;
-    const std::size_t place = round % 2 ? n - 1 - j : j;
-    return (turn + place) % n;
 }
 
 // Every round starts each program once.
