@@ -37,7 +37,8 @@
 // at a user's; it is checked to be back as it was after each close.
 //
 // Every start begins after the previous program's process has ended and a
-// short pause. The order of the programs changes from round to round so that
+// short pause, and no timed start follows a start of the same program (an
+// untimed start of another comes between where the order would). The order of the programs changes from round to round so that
 // each comes before every other as often as after it, and takes every place
 // equally often over 2 x the number of programs rounds. A ratio
 // is taken in each round between the two programs' figures of that round
@@ -125,16 +126,31 @@ BOOL WINAPI OnConsoleControl(DWORD)
     return TRUE;
 }
 
-// Every round starts each program once.
+// Every round starts each program once. No timed start follows a start of
+// the same program: in a same-code comparison the start that did read some
+// 8 % slower than its partner in the round, which the order's balance turned
+// into two clusters of ratios and a median between them. Where the order puts
+// a program after itself, at a round's start, an untimed start of another
+// comes between.
 template <typename Once>
 Rounds RunRounds(const Options& options, Once once)
 {
     const std::size_t n = options.programs.size();
     Rounds rounds(n);
     std::string error;
+    std::size_t last = n;
+    const auto startAfterAnother = [&](std::size_t p) {
+        if (p == last) {
+            Sleep(StartPauseMs);
+            std::string spaceError;
+            once(options.programs[(p + 1) % n], spaceError);
+        }
+        last = p;
+        Sleep(StartPauseMs);
+    };
     for (int i = 0; i < options.warmup && !Interrupted; ++i) {
         for (std::size_t p = 0; p < n; ++p) {
-            Sleep(StartPauseMs);
+            startAfterAnother(p);
             if (!once(options.programs[p], error)) {
                 std::fprintf(stderr, "measure: warm-up of %s failed: %s\n", options.programs[p].name.c_str(),
                              error.c_str());
@@ -147,7 +163,7 @@ Rounds RunRounds(const Options& options, Once once)
         }
         for (std::size_t j = 0; j < n; ++j) {
             const std::size_t p = ProgramAt(i, j, n);
-            Sleep(StartPauseMs);
+            startAfterAnother(p);
             rounds[p].back() = once(options.programs[p], error);
             if (!rounds[p].back()) {
                 std::fprintf(stderr, "measure: round %d of %s failed: %s\n", i + 1,

@@ -4,6 +4,7 @@
 # Usage: scripts/bench.sh BUILD [ROUNDS]   (or BENCH_RUNS=N; 40 rounds)
 #        BENCH_AGAINST=OTHER.exe scripts/bench.sh BUILD [ROUNDS]
 #        BENCH_SAME=1 scripts/bench.sh BUILD [ROUNDS]
+#        BENCH_ONLY=start-up or actions: that part alone (no exe size)
 #
 # 1. Start-up and working set: Tarvelo, the floor (bench/floor.cpp:
 #    Tarvelo's window of standard controls, made from Tarvelo's own
@@ -43,6 +44,8 @@ BUILD="${1:-build}"
 ROUNDS="${2:-${BENCH_RUNS:-40}}"
 AGAINST="${BENCH_AGAINST:-}"
 SAME="${BENCH_SAME:-}"
+ONLY="${BENCH_ONLY:-}"
+case "$ONLY" in "" | start-up | actions) ;; *) echo "BENCH_ONLY is start-up or actions, not '$ONLY'" >&2; exit 2 ;; esac
 STARTUP_TARGET=1.05
 MEMORY_TARGET=1.05
 RUN_TARGET=1.05
@@ -133,56 +136,69 @@ fi
 
 echo "Wine: $("$WINE" --version 2>/dev/null) ($FLAVOUR build), Xvfb 1024x768, $ROUNDS rounds"
 status=0
+want() {  # $1 = start-up or actions: whether that part is measured
+  [ -z "$ONLY" ] || [ "$ONLY" = "$1" ]
+}
+
 if [ -n "$AGAINST" ]; then
   if [ -n "$SAME" ]; then
     echo "Same code: new = $WIN/Tarvelo.exe, old = a copy of it; every ratio should read 1.00"
   else
     echo "A/B: new = $WIN/Tarvelo.exe, old = $AGAINST"
   fi
-  echo
-  echo "== Start-up and working set"
-  load_before
-  measure start-up --csv "$(winpath "$BUILD/bench-ab-startup.csv")" \
-    --program new "$(winpath "$NEW")" TForm1 \
-    --program old "$(winpath "$OLD")" TForm1 \
-    --ratio start-up new old --ratio working-set new old || status=1
-  load_after
-  echo
-  echo "== Run and About"
-  load_before
-  measure actions --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
-    --csv "$(winpath "$BUILD/bench-ab-actions.csv")" \
-    --program new "$(winpath "$NEW")" TForm1 \
-    --program old "$(winpath "$OLD")" TForm1 \
-    --ratio About new old --ratio Run new old || status=1
-  load_after
+  if want start-up; then
+    echo
+    echo "== Start-up and working set"
+    load_before
+    measure start-up --csv "$(winpath "$BUILD/bench-ab-startup.csv")" \
+      --program new "$(winpath "$NEW")" TForm1 \
+      --program old "$(winpath "$OLD")" TForm1 \
+      --ratio start-up new old --ratio working-set new old || status=1
+    load_after
+  fi
+  if want actions; then
+    echo
+    echo "== Run and About"
+    load_before
+    measure actions --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
+      --csv "$(winpath "$BUILD/bench-ab-actions.csv")" \
+      --program new "$(winpath "$NEW")" TForm1 \
+      --program old "$(winpath "$OLD")" TForm1 \
+      --ratio About new old --ratio Run new old || status=1
+    load_after
+  fi
   exit "$status"
 fi
 
-echo
-echo "== Start-up and working set: Tarvelo against the floor and the minimal window"
-load_before
-measure start-up --csv "$(winpath "$BUILD/bench-startup.csv")" \
-  --program Tarvelo "$(winpath "$TARVELO")" TForm1 \
-  --program floor "$(winpath "$FLOOR")" BenchFloor \
-  --program minimal "$(winpath "$MINIMAL")" BenchMinimal \
-  --ratio start-up Tarvelo floor "$STARTUP_TARGET" \
-  --ratio working-set Tarvelo floor "$MEMORY_TARGET" \
-  --ratio start-up Tarvelo minimal \
-  --ratio start-up floor minimal \
-  --ratio working-set Tarvelo minimal || status=1
-load_after
+if want start-up; then
+  echo
+  echo "== Start-up and working set: Tarvelo against the floor and the minimal window"
+  load_before
+  measure start-up --csv "$(winpath "$BUILD/bench-startup.csv")" \
+    --program Tarvelo "$(winpath "$TARVELO")" TForm1 \
+    --program floor "$(winpath "$FLOOR")" BenchFloor \
+    --program minimal "$(winpath "$MINIMAL")" BenchMinimal \
+    --ratio start-up Tarvelo floor "$STARTUP_TARGET" \
+    --ratio working-set Tarvelo floor "$MEMORY_TARGET" \
+    --ratio start-up Tarvelo minimal \
+    --ratio start-up floor minimal \
+    --ratio working-set Tarvelo minimal || status=1
+  load_after
+fi
 
-echo
-echo "== Run and About: Tarvelo against the bare program"
-load_before
-measure actions --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
-  --csv "$(winpath "$BUILD/bench-actions.csv")" \
-  --program Tarvelo "$(winpath "$TARVELO")" TForm1 \
-  --program bare "$(winpath "$BARE")" BenchBare \
-  --ratio Run Tarvelo bare "$RUN_TARGET" \
-  --ratio About Tarvelo bare "$ABOUT_TARGET" || status=1
-load_after
+if want actions; then
+  echo
+  echo "== Run and About: Tarvelo against the bare program"
+  load_before
+  measure actions --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
+    --csv "$(winpath "$BUILD/bench-actions.csv")" \
+    --program Tarvelo "$(winpath "$TARVELO")" TForm1 \
+    --program bare "$(winpath "$BARE")" BenchBare \
+    --ratio Run Tarvelo bare "$RUN_TARGET" \
+    --ratio About Tarvelo bare "$ABOUT_TARGET" || status=1
+  load_after
+fi
+[ -z "$ONLY" ] || exit "$status"
 
 echo
 if [ -f "$PRODUCT" ]; then
