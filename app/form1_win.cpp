@@ -71,12 +71,6 @@ PagePlaces PlacesAt(UINT dpi, HFONT font)
     return places;
 }
 
-// Small padding, so that the four tabs stand in one row.
-win32::TabMetrics TabMetricsAt(UINT dpi)
-{
-    return {SIZE{win32::Scale(2, dpi), win32::Scale(3, dpi)}, win32::Scale(10, dpi)};
-}
-
 // The About label as the About page's text needs it.
 class AboutLabel : public TextControl {
 public:
@@ -148,7 +142,7 @@ bool TForm1::CreateControls()
     Image1.Create(at(Panel1.hwnd(), IdImage1, layout::Image1));
 
     TabbedNotebook1.Create(at(form, IdTabbedNotebook1, layout::TabbedNotebook1), IdPage0, PageCaptions,
-                           Scaled(layout::Page, dpi_), TabMetricsAt(dpi_));
+                           Scaled(layout::Page, dpi_));
     ActiveControl = TabbedNotebook1.hwnd();
     bool made = Panel1.hwnd() && Image1.hwnd() && TabbedNotebook1.hwnd();
     for (int page = 0; page < PageCount; ++page) {
@@ -179,7 +173,6 @@ void TForm1::Layout(UINT dpi)
     win32::SetBounds(Panel1.hwnd(), at(layout::Panel1));
     win32::SetBounds(Image1.hwnd(), at(layout::Image1));
     TabbedNotebook1.Place(at(layout::TabbedNotebook1), at(layout::Page));
-    TabbedNotebook1.SetTabMetrics(TabMetricsAt(dpi));
     controls_.Place(PlacesAt(dpi, font), dpi);
     FitToScale();
     // The font last: labels size themselves to it, and the combo boxes take
@@ -192,7 +185,7 @@ void TForm1::Layout(UINT dpi)
 }
 
 // What the window's scale decides beyond where the controls stand: the
-// bevels and the banner.
+// bevels, the banner, the tab row.
 void TForm1::FitToScale()
 {
     const auto S = [this](int px) { return win32::Scale(px, dpi_); };
@@ -207,6 +200,9 @@ void TForm1::FitToScale()
     const SIZE banner{S(fitted.cx), S(fitted.cy)};
     Image1.SetBitmap(win32::LoadPictureResource({IDR_BANNER, IDR_BANNER_LARGE}, banner.cx, banner.cy),
                      banner);
+
+    // Small padding, so that the four tabs stand in one row.
+    TabbedNotebook1.SetTabMetrics(SIZE{S(2), S(3)}, S(10));
 }
 
 void TForm1::Show()

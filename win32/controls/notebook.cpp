@@ -26,7 +26,7 @@ LRESULT NotebookPage::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void Notebook::Create(const ControlPlace& place, int firstPageId, std::span<const char* const> captions,
-                      RECT page, TabMetrics metrics)
+                      RECT page)
 {
     captions_ = captions;
     OffsetRect(&page, place.bounds.left, place.bounds.top);
@@ -39,9 +39,6 @@ void Notebook::Create(const ControlPlace& place, int firstPageId, std::span<cons
     if (!tabs_) {
         return;
     }
-    // Before the tabs: tabs measured with the control's own padding first
-    // would not fit in one row, and the control would make its scroll arrows.
-    SetTabMetrics(metrics);
     for (std::size_t i = 0; i < captions.size(); ++i) {
         TCITEMA item{};
         item.mask = TCIF_TEXT;
@@ -68,10 +65,10 @@ int Notebook::PageOfAltLetter(char letter) const
     return -1;
 }
 
-void Notebook::SetTabMetrics(TabMetrics metrics)
+void Notebook::SetTabMetrics(SIZE tabPadding, int minTabWidth)
 {
-    SendMessageA(tabs_, TCM_SETPADDING, 0, MAKELPARAM(metrics.padding.cx, metrics.padding.cy));
-    SendMessageA(tabs_, TCM_SETMINTABWIDTH, 0, metrics.minWidth);
+    SendMessageA(tabs_, TCM_SETPADDING, 0, MAKELPARAM(tabPadding.cx, tabPadding.cy));
+    SendMessageA(tabs_, TCM_SETMINTABWIDTH, 0, minTabWidth);
 }
 
 void Notebook::Place(RECT notebook, RECT page)
