@@ -210,7 +210,7 @@ int main(int argc, char** argv)
     {
         const DocumentsRelocation relocation(documents.string());
         if (options.mode == Mode::StartUp) {
-            figures = {"start-up", "shown", "working-set"};
+            figures = {"start-up", "working-set"};
             rounds = RunRounds(options, [&](const Program& program, std::string& error) {
                 return StartOnce(program, work.string(), options.settleMs, error);
             });
