@@ -1,6 +1,7 @@
 # make run   installs what is missing, builds, starts Tarvelo.exe under Wine
 # make test  installs what is missing, builds, runs every test layer
 # make bench measures start-up, footprint, Run and About against baselines that do the same work
+# make bench-same  the benchmark's own error: Tarvelo.exe against a copy of itself
 # make soak  kills Tarvelo in the middle of Runs (SOAK_TRIALS, default 500)
 # make fuzz  fuzzes the INI entry writer (FUZZ_SECONDS, default 60)
 # make reproducible  builds Tarvelo.exe twice from HEAD and compares the bytes
@@ -8,7 +9,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench soak fuzz reproducible deps build build-win build-win64 build-native clean
+.PHONY: run test bench bench-same soak fuzz reproducible deps build build-win build-win64 build-native clean
 
 run: deps build
 	scripts/run.sh $(BUILD)
@@ -18,6 +19,9 @@ test: deps build
 
 bench: deps build
 	scripts/bench.sh $(BUILD)
+
+bench-same: deps build
+	BENCH_SAME=1 scripts/bench.sh $(BUILD)
 
 soak: deps build
 	scripts/soak.sh $(BUILD) $(SOAK_TRIALS)

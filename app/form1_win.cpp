@@ -418,6 +418,10 @@ void TForm1::TabbedNotebook1Change(int newTab, bool& /*allowChange*/)
         return;
     }
     AboutLabel label(lbAbout);
+    // The three stages set the text in turn; the page is still hidden, and
+    // the label is measured and repainted once, when they are done (also
+    // after a registry error that ends them early).
+    const win32::Label::Batch batch(lbAbout);
     UpdateAboutText(platform_, label);
 }
 

@@ -89,3 +89,10 @@ const char* VerdictName(Verdict verdict)
     }
     return "UNDECIDED";
 }
+
+std::size_t ProgramAt(int round, std::size_t j, std::size_t n)
+{
+    const std::size_t turn = static_cast<std::size_t>(round / 2) % n;
+    const std::size_t place = round % 2 ? n - 1 - j : j;
+    return (turn + place) % n;
+}

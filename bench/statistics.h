@@ -35,3 +35,10 @@ std::vector<double> PairedRatios(const std::vector<std::optional<double>>& subje
 enum class Verdict { Met, Missed, Undecided };
 Verdict Judge(const Spread& ratios, double target);
 const char* VerdictName(Verdict verdict);
+
+// The program started j-th of n in round i: turned by one every second
+// round, and every other round in reverse. Each two rounds put every pair of
+// programs in both orders, and over 2n rounds every program takes every
+// place equally often (n = 2: AB BA BA AB; n = 3: all six orders), so that
+// neither following another program's end nor going first favours one.
+std::size_t ProgramAt(int round, std::size_t j, std::size_t n);

@@ -3,19 +3,22 @@
 # with nothing of their own, started in turn under Wine on a virtual screen.
 # Usage: scripts/bench.sh BUILD [ROUNDS]   (or BENCH_RUNS=N; 40 rounds)
 #        BENCH_AGAINST=OTHER.exe scripts/bench.sh BUILD [ROUNDS]
+#        BENCH_SAME=1 scripts/bench.sh BUILD [ROUNDS]
+#        BENCH_ONLY=start-up or actions: that part alone (no exe size)
 #
 # 1. Start-up and working set: Tarvelo, the floor (bench/floor.cpp:
 #    Tarvelo's window of standard controls, made from Tarvelo's own
 #    description of it, nothing decoded or measured) and the minimal window
-#    (bench/minimal.cpp). Start-up ends when the window and every window in
-#    it are painted. Targets: Tarvelo at most 1.10 x the floor in start-up and
-#    in working set; the ratios to the minimal window without a target.
+#    (bench/minimal.cpp). Start-up ends when the program first waits for
+#    input with its window and every window in it painted. Targets: Tarvelo
+#    at most 1.05 x the floor in start-up and in working set; the ratios to
+#    the minimal window without a target.
 # 2. Run and About against the bare program (bench/bare.cpp: the floor's
 #    window doing the same file work and reads with the thinnest code): a
 #    click on Run until the fake game runs, and Alt+A until the About page,
-#    the tab row and the text are painted. Targets: Run at most 1.10 x, About
-#    at most 1.25 x.
-# 3. The size of the product, the 32-bit BUILD/win/Tarvelo.exe: at most 512 KiB.
+#    the tab row and the text are painted. Targets: Run at most 1.05 x, About
+#    at most 1.10 x.
+# 3. The size of the product, the 32-bit BUILD/win/Tarvelo.exe: at most 480 KiB.
 # Every ratio is taken round by round between the programs of one round; its
 # median, middle half and the median's 95 % interval are printed, and a
 # target is MET or MISSED only when that interval lies wholly on one side of
@@ -24,20 +27,30 @@
 # BUILD/bench-actions.csv. A missed target is reported, not failed: the exit
 # status says only whether the starts worked.
 #
+# Every program measured is copied first into a folder of its own that holds
+# nothing else, all of them side by side: the loader looks for each DLL
+# beside the exe first, so no program keeps a build folder of a hundred files
+# while another lies alone.
+#
 # With BENCH_AGAINST, the Tarvelo.exe of the build is measured against that
 # other exe instead (the same two parts, ratios new/old, no targets): how a
-# change is judged.
+# change is judged. BENCH_SAME=1 (make bench-same) measures the build's
+# Tarvelo.exe against a copy of itself: every ratio should read 1.00, with
+# 1.00 inside its interval; how far it strays is the bench's own error.
 set -uo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 BUILD="${1:-build}"
 ROUNDS="${2:-${BENCH_RUNS:-40}}"
 AGAINST="${BENCH_AGAINST:-}"
-STARTUP_TARGET=1.10
-MEMORY_TARGET=1.10
-RUN_TARGET=1.10
-ABOUT_TARGET=1.25
-EXE_TARGET_KIB=512
+SAME="${BENCH_SAME:-}"
+ONLY="${BENCH_ONLY:-}"
+case "$ONLY" in "" | start-up | actions) ;; *) echo "BENCH_ONLY is start-up or actions, not '$ONLY'" >&2; exit 2 ;; esac
+STARTUP_TARGET=1.05
+MEMORY_TARGET=1.05
+RUN_TARGET=1.05
+ABOUT_TARGET=1.10
+EXE_TARGET_KIB=480
 
 # shellcheck source=scripts/wine-env.sh
 source scripts/wine-env.sh
@@ -56,6 +69,16 @@ if ! [[ "$ROUNDS" =~ ^[1-9][0-9]*$ ]]; then
   echo "the number of rounds must be a positive whole number, not '$ROUNDS'" >&2
   exit 2
 fi
+
+[ -z "$SAME" ] || AGAINST="$WIN/Tarvelo.exe"
+
+# Each program in a folder of its own, side by side, freshly copied: the
+# same kind of place for every exe, whatever folder it was built in.
+PLACE="$BUILD/bench-programs"
+rm -rf "$PLACE"
+place() {  # $1 = folder name, $2 = exe; prints the copy's path
+  mkdir -p "$PLACE/$1" && cp "$2" "$PLACE/$1/" && echo "$PLACE/$1/$(basename "$2")"
+}
 
 # A Linux path as Wine sees it through drive Z:.
 winpath() {
@@ -104,54 +127,78 @@ measure() {  # the measuring program's arguments
   "$WINE" "$WIN/bench/measure.exe" "$@" --rounds "$ROUNDS"
 }
 
+if [ -n "$AGAINST" ]; then
+  NEW="$(place new "$WIN/Tarvelo.exe")" && OLD="$(place old "$AGAINST")" || exit 1
+else
+  TARVELO="$(place tarvelo "$WIN/Tarvelo.exe")" && FLOOR="$(place floor "$WIN/bench/floor.exe")" &&
+    MINIMAL="$(place minimal "$WIN/bench/minimal.exe")" && BARE="$(place bare "$WIN/bench/bare.exe")" || exit 1
+fi
+
 echo "Wine: $("$WINE" --version 2>/dev/null) ($FLAVOUR build), Xvfb 1024x768, $ROUNDS rounds"
 status=0
+want() {  # $1 = start-up or actions: whether that part is measured
+  [ -z "$ONLY" ] || [ "$ONLY" = "$1" ]
+}
+
 if [ -n "$AGAINST" ]; then
-  echo "A/B: new = $WIN/Tarvelo.exe, old = $AGAINST"
-  echo
-  echo "== Start-up and working set"
-  load_before
-  measure start-up --csv "$(winpath "$BUILD/bench-ab-startup.csv")" \
-    --program new "$(winpath "$WIN/Tarvelo.exe")" TForm1 \
-    --program old "$(winpath "$AGAINST")" TForm1 \
-    --ratio start-up new old --ratio shown new old --ratio working-set new old || status=1
-  load_after
-  echo
-  echo "== Run and About"
-  load_before
-  measure actions --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
-    --csv "$(winpath "$BUILD/bench-ab-actions.csv")" \
-    --program new "$(winpath "$WIN/Tarvelo.exe")" TForm1 \
-    --program old "$(winpath "$AGAINST")" TForm1 \
-    --ratio About new old --ratio Run new old || status=1
-  load_after
+  if [ -n "$SAME" ]; then
+    echo "Same code: new = $WIN/Tarvelo.exe, old = a copy of it; every ratio should read 1.00"
+  else
+    echo "A/B: new = $WIN/Tarvelo.exe, old = $AGAINST"
+  fi
+  if want start-up; then
+    echo
+    echo "== Start-up and working set"
+    load_before
+    measure start-up --csv "$(winpath "$BUILD/bench-ab-startup.csv")" \
+      --program new "$(winpath "$NEW")" TForm1 \
+      --program old "$(winpath "$OLD")" TForm1 \
+      --ratio start-up new old --ratio working-set new old || status=1
+    load_after
+  fi
+  if want actions; then
+    echo
+    echo "== Run and About"
+    load_before
+    measure actions --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
+      --csv "$(winpath "$BUILD/bench-ab-actions.csv")" \
+      --program new "$(winpath "$NEW")" TForm1 \
+      --program old "$(winpath "$OLD")" TForm1 \
+      --ratio About new old --ratio Run new old || status=1
+    load_after
+  fi
   exit "$status"
 fi
 
-echo
-echo "== Start-up and working set: Tarvelo against the floor and the minimal window"
-load_before
-measure start-up --csv "$(winpath "$BUILD/bench-startup.csv")" \
-  --program Tarvelo "$(winpath "$WIN/Tarvelo.exe")" TForm1 \
-  --program floor "$(winpath "$WIN/bench/floor.exe")" BenchFloor \
-  --program minimal "$(winpath "$WIN/bench/minimal.exe")" BenchMinimal \
-  --ratio start-up Tarvelo floor "$STARTUP_TARGET" \
-  --ratio working-set Tarvelo floor "$MEMORY_TARGET" \
-  --ratio start-up Tarvelo minimal \
-  --ratio start-up floor minimal \
-  --ratio working-set Tarvelo minimal || status=1
-load_after
+if want start-up; then
+  echo
+  echo "== Start-up and working set: Tarvelo against the floor and the minimal window"
+  load_before
+  measure start-up --csv "$(winpath "$BUILD/bench-startup.csv")" \
+    --program Tarvelo "$(winpath "$TARVELO")" TForm1 \
+    --program floor "$(winpath "$FLOOR")" BenchFloor \
+    --program minimal "$(winpath "$MINIMAL")" BenchMinimal \
+    --ratio start-up Tarvelo floor "$STARTUP_TARGET" \
+    --ratio working-set Tarvelo floor "$MEMORY_TARGET" \
+    --ratio start-up Tarvelo minimal \
+    --ratio start-up floor minimal \
+    --ratio working-set Tarvelo minimal || status=1
+  load_after
+fi
 
-echo
-echo "== Run and About: Tarvelo against the bare program"
-load_before
-measure actions --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
-  --csv "$(winpath "$BUILD/bench-actions.csv")" \
-  --program Tarvelo "$(winpath "$WIN/Tarvelo.exe")" TForm1 \
-  --program bare "$(winpath "$WIN/bench/bare.exe")" BenchBare \
-  --ratio Run Tarvelo bare "$RUN_TARGET" \
-  --ratio About Tarvelo bare "$ABOUT_TARGET" || status=1
-load_after
+if want actions; then
+  echo
+  echo "== Run and About: Tarvelo against the bare program"
+  load_before
+  measure actions --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
+    --csv "$(winpath "$BUILD/bench-actions.csv")" \
+    --program Tarvelo "$(winpath "$TARVELO")" TForm1 \
+    --program bare "$(winpath "$BARE")" BenchBare \
+    --ratio Run Tarvelo bare "$RUN_TARGET" \
+    --ratio About Tarvelo bare "$ABOUT_TARGET" || status=1
+  load_after
+fi
+[ -z "$ONLY" ] || exit "$status"
 
 echo
 if [ -f "$PRODUCT" ]; then

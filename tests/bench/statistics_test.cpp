@@ -99,3 +99,34 @@ TEST_CASE("paired ratios keep only the rounds in which both programs were measur
     CHECK(ratios[0] == doctest::Approx(1.1));
     CHECK(ratios[1] == doctest::Approx(1.2));
 }
+
+TEST_CASE("the order of the starts: every pair both ways each two rounds, every place alike over 2n rounds")
+{
+    for (std::size_t n = 2; n <= 5; ++n) {
+        CAPTURE(n);
+        std::vector<std::vector<int>> places(n, std::vector<int>(n, 0));  // [program][place]
+        for (int round = 0; round < static_cast<int>(2 * n); ++round) {
+            std::vector<std::size_t> order;
+            for (std::size_t j = 0; j < n; ++j) {
+                order.push_back(ProgramAt(round, j, n));
+                ++places[order.back()][j];
+            }
+            std::vector<std::size_t> sorted = order;
+            std::sort(sorted.begin(), sorted.end());
+            for (std::size_t p = 0; p < n; ++p) {
+                REQUIRE(sorted[p] == p);  // every program once a round
+            }
+            if (round % 2 == 1) {
+                // The round before, reversed: each pair went both ways.
+                for (std::size_t j = 0; j < n; ++j) {
+                    CHECK(order[j] == ProgramAt(round - 1, n - 1 - j, n));
+                }
+            }
+        }
+        for (std::size_t p = 0; p < n; ++p) {
+            for (std::size_t j = 0; j < n; ++j) {
+                CHECK(places[p][j] == 2);
+            }
+        }
+    }
+}

@@ -70,11 +70,25 @@ void Label::AutoSize()
     }
 }
 
+void Label::EndBatch()
+{
+    batched_ = false;
+    if (changedInBatch_ && hwnd()) {
+        changedInBatch_ = false;
+        AutoSize();
+        InvalidateRect(hwnd(), nullptr, TRUE);
+    }
+}
+
 LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_SETTEXT: {
         const LRESULT result = Default(message, wParam, lParam);
+        if (batched_) {
+            changedInBatch_ = true;
+            return result;
+        }
         AutoSize();
         InvalidateRect(hwnd(), nullptr, TRUE);
         return result;

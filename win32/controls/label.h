@@ -26,12 +26,28 @@ public:
     // The size a label with this caption takes in font.
     static SIZE CaptionSize(HFONT font, const std::string& caption);
 
+    // While one lives, texts set on the label are kept but neither measured
+    // nor repainted: the label is sized and repainted once, at its end.
+    class Batch {
+    public:
+        explicit Batch(Label& label) : label_(label) { label_.batched_ = true; }
+        ~Batch() { label_.EndBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Label& label_;
+    };
+
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void AutoSize();
+    void EndBatch();
     HFONT font_ = nullptr;
+    bool batched_ = false;
+    bool changedInBatch_ = false;
 };
 
 }  // namespace win32
