@@ -120,7 +120,8 @@ std::optional<Figures> ActOnce(const Program& program, const std::string& workFo
         return std::nullopt;
     }
     const HWND tabs = ControlOf(window, IdTabbedNotebook1);
-    const HWND aboutPage = ControlOf(window, IdPage3);
+    constexpr int AboutPageIndex = 3;
+    const HWND aboutPage = ControlOf(window, IdPage0 + AboutPageIndex);
     const HWND label = ControlOf(window, IdLbAbout);
     const HWND run = ControlOf(window, IdSpeedButton1);
     if (!tabs || !aboutPage || !label || !run) {
