@@ -63,6 +63,16 @@ void NextCloseLeavesOnly(Session& s, const std::string& expected)
     CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
 }
 
+// The box of a restore that could not be done: the configuration named, the
+// backup kept for the next close.
+void CheckRestoreFailedBox(const Session& s, HWND box)
+{
+    CHECK(WindowText(box) == "Tarvelo");
+    CHECK(WindowText(GetDlgItem(box, 0xFFFF)) ==
+          "Unable to restore " + ToUtf8(s.EngineConfig().wstring()) +
+              ". Its backup UTEngine.ini.bak is kept and put back when Tarvelo next closes.");
+}
+
 }  // namespace
 
 TEST_CASE("a backup held open at the close: nothing is lost, the user is told, and the next close restores")
@@ -99,10 +109,7 @@ TEST_CASE("a backup held open at the close: nothing is lost, the user is told, a
         }
         HWND box = s.WaitForModal(StepTimeout * 2);
         REQUIRE(box != nullptr);
-        CHECK(WindowText(box) == "Tarvelo");
-        CHECK(WindowText(GetDlgItem(box, 0xFFFF)) ==
-              "Unable to restore " + ToUtf8(s.EngineConfig().wstring()) +
-                  ". Its backup UTEngine.ini.bak is kept and put back when Tarvelo next closes.");
+        CheckRestoreFailedBox(s, box);
         SaveScreenshot(CaptureWindow(box), "restore-failed");
         PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
         CHECK(s.WaitForExit() == 0u);
@@ -737,10 +744,7 @@ TEST_CASE("a restore that fails after the game has ended, the window long gone, 
     s.EndGame();
     HWND box = s.WaitForModal(StepTimeout * 2);
     REQUIRE(box != nullptr);
-    CHECK(WindowText(box) == "Tarvelo");
-    CHECK(WindowText(GetDlgItem(box, 0xFFFF)) ==
-          "Unable to restore " + ToUtf8(s.EngineConfig().wstring()) +
-              ". Its backup UTEngine.ini.bak is kept and put back when Tarvelo next closes.");
+    CheckRestoreFailedBox(s, box);
     PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     CHECK(s.WaitForExit() == 0u);
     CloseHandle(held);
