@@ -11,18 +11,6 @@ namespace {
 constexpr std::string_view Heading = "UTEngine.ini.bak beside this file is Tarvelo's backup of UTEngine.ini.\r\n";
 constexpr std::string_view GamePrefix = "game ";
 
-struct RecordPaths {
-    std::string backup;
-    std::string record;
-    std::string temp;
-};
-
-RecordPaths PathsOf(FileSystem& files)
-{
-    const std::string folder = GameConfigFolder(files);
-    return {folder + EngineBackupName, folder + EngineBackupRecordName, folder + EngineConfigTempName};
-}
-
 template <typename Number>
 bool ReadNumber(std::string_view& text, Number& number)
 {
@@ -35,7 +23,7 @@ bool ReadNumber(std::string_view& text, Number& number)
 }
 
 // The record's text while our backup and its record both stand; nothing otherwise.
-std::optional<std::string> OurRecord(FileSystem& files, const RecordPaths& paths)
+std::optional<std::string> OurRecord(FileSystem& files, const EngineConfigPaths& paths)
 {
     if (!files.FileExists(paths.backup) || !files.FileExists(paths.record)) {
         return std::nullopt;
@@ -78,7 +66,7 @@ void RecordStartedGame(Platform& platform)
     if (!game) {
         return;
     }
-    const RecordPaths paths = PathsOf(platform);
+    const EngineConfigPaths paths = EngineConfigPathsOf(platform);
     if (OurRecord(platform, paths)) {
         platform.ReplaceFileContents(paths.record, paths.temp, BackupRecordText(game));
     }
@@ -86,7 +74,7 @@ void RecordStartedGame(Platform& platform)
 
 bool AdoptLeftoverGame(Platform& platform)
 {
-    const auto record = OurRecord(platform, PathsOf(platform));
+    const auto record = OurRecord(platform, EngineConfigPathsOf(platform));
     if (!record) {
         return false;
     }

@@ -12,20 +12,6 @@ namespace {
 // The temporary name's counterpart for the file a link points to, beside that file.
 constexpr const char* TempSuffix = ".tarvelo-tmp";
 
-struct ConfigPaths {
-    std::string config;  // as the user knows it, for the messages
-    std::string backup;
-    std::string temp;
-    std::string record;  // marks the backup as ours
-};
-
-ConfigPaths PathsOf(FileSystem& files)
-{
-    const std::string folder = GameConfigFolder(files);
-    return {folder + EngineConfigName, folder + EngineBackupName, folder + EngineConfigTempName,
-            folder + EngineBackupRecordName};
-}
-
 std::string Patch(const std::string& bytes)
 {
     return WriteIniEntry(bytes, SmoothFrameRateSection, SmoothFrameRateKey, SmoothFrameRateValue);
@@ -53,7 +39,7 @@ void WriteSmoothFrameRate(FileSystem& files, const std::string& configPath, cons
 // Copies the configuration under the temporary name first and then moves it
 // to the backup's name, so that a kill in the middle of the copy never leaves
 // a partial backup for the close to restore.
-bool MakeBackup(FileSystem& files, const ConfigPaths& paths)
+bool MakeBackup(FileSystem& files, const EngineConfigPaths& paths)
 {
     if (!files.CopyFileNoReplace(paths.config, paths.temp)) {
         files.RemoveFile(paths.temp);
@@ -69,7 +55,7 @@ bool MakeBackup(FileSystem& files, const ConfigPaths& paths)
 // The record that marks the backup about to be made as ours: written first,
 // so that a kill never leaves a backup of ours without it. A record left
 // without its backup (a kill between the two removals) is written over.
-bool WriteRecord(FileSystem& files, const ConfigPaths& paths)
+bool WriteRecord(FileSystem& files, const EngineConfigPaths& paths)
 {
     const std::string text = BackupRecordText(std::nullopt);
     return files.FileExists(paths.record) ? files.ReplaceFileContents(paths.record, paths.temp, text)
@@ -77,7 +63,7 @@ bool WriteRecord(FileSystem& files, const ConfigPaths& paths)
 }
 
 // The backup goes first, then its record: a backup is never left unmarked.
-bool RemoveBackup(FileSystem& files, const ConfigPaths& paths)
+bool RemoveBackup(FileSystem& files, const EngineConfigPaths& paths)
 {
     if (!files.RemoveFile(paths.backup)) {
         return false;
@@ -90,7 +76,7 @@ bool RemoveBackup(FileSystem& files, const ConfigPaths& paths)
 
 void BackupAndPatchEngineConfig(FileSystem& files)
 {
-    const ConfigPaths paths = PathsOf(files);
+    const EngineConfigPaths paths = EngineConfigPathsOf(files);
     if (!files.FileExists(paths.config)) {
         return;
     }
@@ -142,7 +128,7 @@ bool RemoveLeftover(FileSystem& files, const std::string& path)
     return !files.FileExists(path) || files.RemoveFile(path);
 }
 
-RestoreOutcome RestoreFromBackup(FileSystem& files, const ConfigPaths& paths, bool keep)
+RestoreOutcome RestoreFromBackup(FileSystem& files, const EngineConfigPaths& paths, bool keep)
 {
     if (!files.FileExists(paths.backup)) {
         // A record whose backup has gone marks nothing any more.
@@ -210,7 +196,7 @@ RestoreOutcome RestoreFromBackup(FileSystem& files, const ConfigPaths& paths, bo
 
 RestoreOutcome RestoreEngineConfig(FileSystem& files, BackupAfterRestore after)
 {
-    const ConfigPaths paths = PathsOf(files);
+    const EngineConfigPaths paths = EngineConfigPathsOf(files);
     // Ours alone: left by a kill, or by a write whose clean-up another
     // program stood in the way of.
     const bool tempGone = RemoveLeftover(files, paths.temp);
@@ -229,7 +215,7 @@ void RestoreEngineConfigAtClose(FileSystem& files, const std::function<void(int 
         sleep(RestoreRetryPauseMs);
         outcome = RestoreEngineConfig(files);
     }
-    const std::string config = PathsOf(files).config;
+    const std::string config = EngineConfigPathsOf(files).config;
     if (outcome == RestoreOutcome::NotRestored) {
         throw Error("Unable to restore " + config + ". Its backup " + EngineBackupName +
                     " is kept and put back when Tarvelo next closes");
@@ -238,4 +224,11 @@ void RestoreEngineConfigAtClose(FileSystem& files, const std::function<void(int 
         throw Error("Unable to restore " + config + ": a folder has that name. Its backup " + EngineBackupName +
                     " is kept");
     }
+}
+
+EngineConfigPaths EngineConfigPathsOf(FileSystem& files)
+{
+    const std::string folder = GameConfigFolder(files);
+    return {folder + EngineConfigName, folder + EngineBackupName, folder + EngineConfigTempName,
+            folder + EngineBackupRecordName};
 }

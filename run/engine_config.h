@@ -2,8 +2,18 @@
 // Backing up, patching and restoring the game's engine configuration.
 
 #include <functional>
+#include <string>
 
 #include "core/file_system.h"
+
+// The configuration and the files of ours beside it.
+struct EngineConfigPaths {
+    std::string config;  // as the user knows it, for the messages
+    std::string backup;
+    std::string temp;
+    std::string record;  // marks the backup as ours
+};
+EngineConfigPaths EngineConfigPathsOf(FileSystem& files);
 
 // Copies UTEngine.ini to UTEngine.ini.bak (unless a backup of ours is already
 // there) and sets bSmoothFrameRate=True in [Engine.GameEngine]. Does nothing
