@@ -26,8 +26,9 @@
 // Actions: each program is started once per round and waited for until its
 // window is painted and, where it fades in, fully opaque; then two things a
 // user does are timed, each from the moment the input is posted:
-//   About: Alt+A (WM_SYSCHAR) until the About label is visible and the
-//     window, the tab row, the About page and the label are painted;
+//   About: Alt+A (WM_SYSCHAR) until the About label is visible, the
+//     window, the tab row, the About page and the label are painted (looked
+//     at every 0.2 ms) and a message sent to the window has come back;
 //   Run: Alt+G back to the first page, then a click (BM_CLICK) on the Run
 //     button until the fake game has started and signalled its event.
 // Both programs get the Run's parameters on their command line (the bare

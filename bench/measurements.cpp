@@ -14,6 +14,7 @@ namespace {
 
 constexpr DWORD ActionTimeoutMs = 10000;
 constexpr DWORD ActionSettleMs = 200;
+constexpr int AboutPollUs = 200;
 
 // What follows the program on a command line, quoted or not.
 std::string ArgumentsOf(const std::string& commandLine)
@@ -136,18 +137,28 @@ std::optional<Figures> ActOnce(const Program& program, const std::string& workFo
 
     // Only the windows that the switch to the About page shows or changes
     // are watched, so that each look costs the program little: the window,
-    // the tab row, the page and its label.
+    // the tab row, the page and its label. The switch takes a few
+    // milliseconds, so they are looked at every AboutPollUs: a look every
+    // millisecond made the figures steps of a millisecond, and the ratios of
+    // two such steps a median that strayed from 1.00 for the same exe.
+    // Their update regions are empty once the last of them has begun to
+    // paint; a message sent to the window then returns when the program is
+    // back in its message loop, its painting done: that is the end.
     Figures figures;
     const double aboutStart = Now();
     PostMessageA(window, WM_SYSCHAR, 'a', 0x20000001);
     const auto aboutShown = WaitFor(
-        [&] { return IsWindowVisible(label) && AllPainted({window, tabs, aboutPage, label}); }, ActionTimeoutMs);
+        [&] { return IsWindowVisible(label) && AllPainted({window, tabs, aboutPage, label}); }, ActionTimeoutMs,
+        AboutPollUs);
+    const bool backInLoop =
+        aboutShown && SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, ActionTimeoutMs, nullptr) != 0;
+    const double aboutDone = Now();
     const std::string about = TextOf(label, ActionTimeoutMs);
-    if (!aboutShown || about.find("Memory: ") == std::string::npos) {
+    if (!backInLoop || about.find("Memory: ") == std::string::npos) {
         error = "the About text did not show (\"" + about + "\")";
         return std::nullopt;
     }
-    figures.values.emplace_back("About", *aboutShown - aboutStart);
+    figures.values.emplace_back("About", aboutDone - aboutStart);
 
     Sleep(ActionSettleMs);
     PostMessageA(window, WM_SYSCHAR, 'g', 0x20000001);

@@ -39,6 +39,20 @@ double Now()
     return static_cast<double>(counter.QuadPart) / ticksPerMs;
 }
 
+void PauseMicroseconds(int microseconds)
+{
+    using DelayExecution = LONG(WINAPI*)(BOOLEAN alertable, const LARGE_INTEGER* interval);
+    static const auto delay = reinterpret_cast<DelayExecution>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtDelayExecution")));
+    if (!delay) {
+        Sleep(static_cast<DWORD>((microseconds + 999) / 1000));
+        return;
+    }
+    LARGE_INTEGER interval;
+    interval.QuadPart = -10LL * microseconds;  // relative, in 100 ns
+    delay(FALSE, &interval);
+}
+
 bool Painted(HWND window)
 {
     if (GetUpdateRect(window, nullptr, FALSE)) {

@@ -15,9 +15,14 @@ constexpr DWORD CloseTimeoutMs = 5000;
 // Milliseconds on the performance counter.
 double Now();
 
-// Polls every millisecond until done() or the timeout; the time it became true.
+// Pauses the calling thread for about this many microseconds (Sleep knows
+// only whole milliseconds).
+void PauseMicroseconds(int microseconds);
+
+// Polls every pollMicroseconds until done() or the timeout; the time it
+// became true.
 template <typename Done>
-std::optional<double> WaitFor(Done done, DWORD timeoutMs)
+std::optional<double> WaitFor(Done done, DWORD timeoutMs, int pollMicroseconds = 1000)
 {
     const double start = Now();
     for (;;) {
@@ -27,7 +32,7 @@ std::optional<double> WaitFor(Done done, DWORD timeoutMs)
         if (Now() - start > timeoutMs) {
             return std::nullopt;
         }
-        Sleep(1);
+        PauseMicroseconds(pollMicroseconds);
     }
 }
 
