@@ -3,11 +3,13 @@
 // thinnest code that does all of it.
 //
 // Run, a click on the Run button: the game looked for in the current folder;
-// the Documents folder from SHGetFolderPathW; the configuration copied to
-// its backup; the entry set in a temporary file, flushed, and moved over the
-// configuration in one replacing move; COM entered and the game started by
-// its full path through ShellExecuteExW, with the parameters given on our
-// own command line, its process kept. shell32, ole32 and version are
+// the Documents folder from SHGetFolderPathW; a record of the backup written
+// and flushed; the configuration copied under a temporary name and moved to
+// its backup's; the entry set in a temporary file, flushed, and moved over
+// the configuration in one replacing move; COM entered and the game started
+// by its full path through ShellExecuteExW, with the parameters given on our
+// own command line, its process kept and named in the record (written anew,
+// flushed, and moved over it), as a safe Run does. shell32, ole32 and version are
 // delay-loaded, so that, as in Tarvelo, the first use loads them.
 //
 // About, Alt+A: the memory status, our own version resource, the Windows
@@ -75,6 +77,17 @@ std::string ReadAll(const std::wstring& path)
     return bytes;
 }
 
+// The bytes in a new file, on disk before the call returns.
+void WriteFlushed(const std::wstring& path, const std::string& bytes)
+{
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    FlushFileBuffers(file);
+    CloseHandle(file);
+}
+
 // bSmoothFrameRate=True in [Engine.GameEngine]: the line's value replaced,
 // or the entry added after the section's line.
 void SetSmoothFrameRate(std::string& ini)
@@ -104,16 +117,13 @@ void Run()
         return;
     }
     Config = std::wstring(documents) + L"\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\UTEngine.ini";
-    CopyFileW(Config.c_str(), (Config + L".bak").c_str(), TRUE);
+    const std::wstring temp = Config + L".tmp";
+    WriteFlushed(Config + L".rec", "made by the bare program\r\n");
+    CopyFileW(Config.c_str(), temp.c_str(), TRUE);
+    MoveFileExW(temp.c_str(), (Config + L".bak").c_str(), 0);
     std::string ini = ReadAll(Config);
     SetSmoothFrameRate(ini);
-    const std::wstring temp = Config + L".tmp";
-    const HANDLE file =
-        CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
-    FlushFileBuffers(file);
-    CloseHandle(file);
+    WriteFlushed(temp, ini);
     MoveFileExW(temp.c_str(), Config.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
@@ -130,6 +140,8 @@ void Run()
             CloseHandle(Game);
         }
         Game = info.hProcess;
+        WriteFlushed(temp, "the game's process " + std::to_string(GetProcessId(Game)) + "\r\n");
+        MoveFileExW(temp.c_str(), (Config + L".rec").c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
 }
 
@@ -137,6 +149,7 @@ void RestoreConfig()
 {
     if (!Config.empty()) {
         MoveFileExW((Config + L".bak").c_str(), Config.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        DeleteFileW((Config + L".rec").c_str());
     }
 }
 
