@@ -142,11 +142,16 @@ std::optional<std::wstring> KnownDocumentsFolder()
     // FOLDERID_Documents, spelled out: a static MinGW build may link the
     // library's symbol to the wrong bytes.
     static constexpr GUID Documents = {0xFDD39AD0, 0x238F, 0x46AF, {0xAD, 0xB4, 0x6C, 0x85, 0x48, 0x03, 0x69, 0xC7}};
-    // Known DLLs: always the system's copies.
-    const UniqueModule shell32(LoadLibraryW(L"shell32.dll"));
-    const UniqueModule ole32(LoadLibraryW(L"ole32.dll"));
-    const auto getKnownFolderPath = GetProc<GetKnownFolderPathFn>(shell32.get(), "SHGetKnownFolderPath");
-    const auto free = GetProc<FreeFn>(ole32.get(), "CoTaskMemFree");
+    // Known DLLs: always the system's copies. Loaded at the first lookup and
+    // kept: freed after each, they were loaded again, with all they pull in,
+    // by every later one (some 6 ms under Wine, three times in a Run).
+    static const HMODULE shell32 = LoadLibraryW(L"shell32.dll");
+    static const HMODULE ole32 = LoadLibraryW(L"ole32.dll");
+    if (!shell32 || !ole32) {
+        return std::nullopt;
+    }
+    const auto getKnownFolderPath = GetProc<GetKnownFolderPathFn>(shell32, "SHGetKnownFolderPath");
+    const auto free = GetProc<FreeFn>(ole32, "CoTaskMemFree");
     if (!getKnownFolderPath || !free) {
         return std::nullopt;
     }
@@ -164,8 +169,8 @@ std::optional<std::wstring> KnownDocumentsFolder()
 std::optional<std::wstring> ShellFolder(int csidl)
 {
     using GetFolderPathFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
-    const UniqueModule shfolder(LoadLibraryW(L"SHFolder.dll"));
-    const auto getFolderPath = GetProc<GetFolderPathFn>(shfolder.get(), "SHGetFolderPathW");
+    static const HMODULE shfolder = LoadLibraryW(L"SHFolder.dll");  // kept, as above
+    const auto getFolderPath = shfolder ? GetProc<GetFolderPathFn>(shfolder, "SHGetFolderPathW") : nullptr;
     if (!getFolderPath) {
         return std::nullopt;
     }
