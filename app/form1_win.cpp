@@ -78,6 +78,13 @@ PagePlaces PlacesAt(UINT dpi, HFONT font)
     return places;
 }
 
+// Small padding, so that every tab stands in one row.
+win32::TabMetrics TabMetricsAt(UINT dpi)
+{
+    const AtDpi S(dpi);
+    return {SIZE{S(2), S(3)}, S(10)};
+}
+
 // The About label as the About page's text needs it.
 class AboutLabel : public TextControl {
 public:
@@ -149,7 +156,7 @@ bool TForm1::CreateControls()
     Image1.Create(at(Panel1.hwnd(), IdImage1, layout::Image1));
 
     TabbedNotebook1.Create(at(form, IdTabbedNotebook1, layout::TabbedNotebook1), IdPage0, PageCaptions,
-                           S.Rect(layout::Page));
+                           S.Rect(layout::Page), TabMetricsAt(dpi_));
     ActiveControl.Attach(form, TabbedNotebook1.hwnd());
     bool made = Panel1.hwnd() && Image1.hwnd() && TabbedNotebook1.hwnd();
     for (int page = 0; page < PageCount; ++page) {
@@ -186,6 +193,7 @@ void TForm1::Layout(UINT dpi)
     win32::SetBounds(Panel1.hwnd(), S.Rect(layout::Panel1));
     win32::SetBounds(Image1.hwnd(), S.Rect(layout::Image1));
     TabbedNotebook1.Place(S.Rect(layout::TabbedNotebook1), S.Rect(layout::Page));
+    TabbedNotebook1.SetTabMetrics(TabMetricsAt(dpi));
     controls_.Place(PlacesAt(dpi, font), dpi);
     FitToScale();
     // The font last: labels size themselves to it, and the combo boxes take
@@ -198,7 +206,7 @@ void TForm1::Layout(UINT dpi)
 }
 
 // What the window's scale decides beyond where the controls stand: the
-// bevels, the banner, the tab row.
+// bevels and the banner.
 void TForm1::FitToScale()
 {
     const AtDpi S(dpi_);
@@ -213,9 +221,6 @@ void TForm1::FitToScale()
     const SIZE banner{S(fitted.cx), S(fitted.cy)};
     Image1.SetBitmap(win32::LoadPictureResource({IDR_BANNER, IDR_BANNER_LARGE}, banner.cx, banner.cy),
                      banner);
-
-    // Small padding, so that every tab stands in one row.
-    TabbedNotebook1.SetTabMetrics(SIZE{S(2), S(3)}, S(10));
 }
 
 void TForm1::Show()

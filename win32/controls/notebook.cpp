@@ -27,7 +27,7 @@ LRESULT NotebookPage::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void Notebook::Create(const ControlPlace& place, int firstPageId, std::span<const char* const> captions,
-                      RECT page)
+                      RECT page, TabMetrics metrics)
 {
     captions_ = captions;
     OffsetRect(&page, place.bounds.left, place.bounds.top);
@@ -40,6 +40,9 @@ void Notebook::Create(const ControlPlace& place, int firstPageId, std::span<cons
     if (!tabs_) {
         return;
     }
+    // Before the tabs: tabs measured with the control's own padding first
+    // would not fit in one row, and the control would make its scroll arrows.
+    SetTabMetrics(metrics);
     for (std::size_t i = 0; i < captions.size(); ++i) {
         std::wstring caption = Widen(captions[i]);
         TCITEMW item{};
@@ -67,10 +70,10 @@ int Notebook::PageOfAltLetter(char letter) const
     return -1;
 }
 
-void Notebook::SetTabMetrics(SIZE tabPadding, int minTabWidth)
+void Notebook::SetTabMetrics(TabMetrics metrics)
 {
-    SendMessageW(tabs_, TCM_SETPADDING, 0, MAKELPARAM(tabPadding.cx, tabPadding.cy));
-    SendMessageW(tabs_, TCM_SETMINTABWIDTH, 0, minTabWidth);
+    SendMessageW(tabs_, TCM_SETPADDING, 0, MAKELPARAM(metrics.padding.cx, metrics.padding.cy));
+    SendMessageW(tabs_, TCM_SETMINTABWIDTH, 0, metrics.minWidth);
 }
 
 void Notebook::Place(RECT notebook, RECT page)
