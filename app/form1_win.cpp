@@ -147,7 +147,7 @@ void TForm1::CreateForm()
     if (!CreateControls()) {
         throw Error(WindowNotCreated);
     }
-    DescribeControlsForScreenReaders(hwnd());
+    DescribeControlsForScreenReaders(controls_);
     FitToScale();
     TShow.Attach(hwnd(), TShowTimerId, FadeTimerIntervalMs);
     // A timer that cannot be made ends the start-up, before anything shows.

@@ -9,8 +9,10 @@
 
 namespace win32 {
 
-void NotebookPage::Create(const ControlPlace& place)
+void NotebookPage::Create(const ControlPlace& place, const char* caption)
 {
+    accessible_.role = ROLE_SYSTEM_PROPERTYPAGE;
+    accessible_.name = caption;
     Window::Create(WS_EX_CONTROLPARENT, TARVELO_PAGE_CLASS, "", WS_CHILD | WS_CLIPSIBLINGS, place.bounds,
                    place.parent, place.id);
 }
@@ -21,6 +23,11 @@ LRESULT NotebookPage::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
     case WM_NOTIFY:
         return SendMessageW(GetAncestor(hwnd(), GA_ROOT), message, wParam, lParam);
+    case WM_GETOBJECT:
+        if (const LRESULT answer = AnswerScreenReader(hwnd(), wParam, lParam, accessible_)) {
+            return answer;
+        }
+        return Default(message, wParam, lParam);
     default:
         return Default(message, wParam, lParam);
     }
@@ -34,7 +41,7 @@ void Notebook::Create(const ControlPlace& place, int firstPageId, std::span<cons
     // The pages first: they come before the tab row in z-order.
     for (std::size_t i = 0; i < captions.size(); ++i) {
         pages_.push_back(std::make_unique<NotebookPage>());
-        pages_.back()->Create({place.parent, firstPageId + static_cast<int>(i), page});
+        pages_.back()->Create({place.parent, firstPageId + static_cast<int>(i), page}, captions[i]);
     }
     tabs_ = CreateStandardControl(WC_TABCONTROLW, WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, place);
     if (!tabs_) {
@@ -137,6 +144,11 @@ LRESULT Notebook::TabRowMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case WM_GETOBJECT:
+        if (const LRESULT answer = AnswerScreenReaderForTabs(tabs_, wParam, lParam)) {
+            return answer;
+        }
+        break;
     case TCM_SETCURFOCUS:
         // A switch asked for by message (a screen reader's "Switch") is
         // announced like any other.

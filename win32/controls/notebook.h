@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "win32/accessible.h"
 #include "win32/controls/control.h"
 #include "win32/window.h"
 
@@ -14,12 +15,17 @@ namespace win32 {
 
 // One page of a notebook: holds controls and passes their notifications on to
 // the top-level window, which owns the handlers.
+// It reads as its tab's caption, so that what has the focus is announced
+// with the page it is on.
 class NotebookPage : public Window {
 public:
-    void Create(const ControlPlace& place);
+    void Create(const ControlPlace& place, const char* caption);
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    AccessibleDescription accessible_;
 };
 
 // The room around each tab's caption, and the narrowest a tab may be.
