@@ -78,6 +78,25 @@ PagePlaces PlacesAt(UINT dpi, HFONT font)
     return places;
 }
 
+// The window's place at this scale: centred on the primary display, never
+// above or left of it.
+RECT CentredPlace(UINT dpi)
+{
+    const AtDpi S(dpi);
+    const SIZE size =
+        win32::WindowSizeForClient(S(layout::ClientWidth), S(layout::ClientHeight), FormStyle, FormExStyle, dpi);
+    const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - static_cast<int>(size.cx)) / 2);
+    const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - static_cast<int>(size.cy)) / 2);
+    return {left, top, left + size.cx, top + size.cy};
+}
+
+// Small padding, so that every tab stands in one row.
+win32::TabMetrics TabMetricsAt(UINT dpi)
+{
+    const AtDpi S(dpi);
+    return {SIZE{S(2), S(3)}, S(10)};
+}
+
 // The About label as the About page's text needs it.
 class AboutLabel : public TextControl {
 public:
@@ -91,11 +110,11 @@ private:
 
 }  // namespace
 
-void TForm1::RegisterClasses(HICON icon)
+void TForm1::RegisterClasses(const win32::WindowIcons& icons)
 {
     win32::Window::RegisterClass(TARVELO_MAIN_CLASS,
                                  reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)),
-                                 0, icon);
+                                 0, icons);
     win32::RegisterControlClasses();
 }
 
@@ -115,8 +134,9 @@ bool TForm1::Guarded(Handler&& handler)
 
 void TForm1::CreateForm()
 {
-    if (!Create(FormExStyle, TARVELO_MAIN_CLASS, ApplicationTitle, FormStyle,
-                RECT{0, 0, layout::ClientWidth, layout::ClientHeight}, nullptr, 0)) {
+    // Made where it will show, at its size: nothing to move before the show.
+    if (!Create(FormExStyle, TARVELO_MAIN_CLASS, ApplicationTitle, FormStyle, CentredPlace(win32::GetSystemDpi()),
+                nullptr, 0)) {
         throw Error(WindowNotCreated);
     }
     // Fully transparent until the fade-in starts. Without per-window opacity
@@ -127,8 +147,7 @@ void TForm1::CreateForm()
     if (!CreateControls()) {
         throw Error(WindowNotCreated);
     }
-    ShowPage(0);
-    DescribeControlsForScreenReaders(hwnd());
+    DescribeControlsForScreenReaders(controls_);
     FitToScale();
     TShow.Attach(hwnd(), TShowTimerId, FadeTimerIntervalMs);
     // A timer that cannot be made ends the start-up, before anything shows.
@@ -150,12 +169,18 @@ bool TForm1::CreateControls()
     Image1.Create(at(Panel1.hwnd(), IdImage1, layout::Image1));
 
     TabbedNotebook1.Create(at(form, IdTabbedNotebook1, layout::TabbedNotebook1), IdPage0, PageCaptions,
-                           S.Rect(layout::Page));
+                           S.Rect(layout::Page), TabMetricsAt(dpi_));
     ActiveControl.Attach(form, TabbedNotebook1.hwnd());
     bool made = Panel1.hwnd() && Image1.hwnd() && TabbedNotebook1.hwnd();
     for (int page = 0; page < PageCount; ++page) {
         made = made && TabbedNotebook1.Page(page);
     }
+    if (!made) {
+        return false;
+    }
+    // The first page shown while still empty: its controls are then made
+    // visible in a visible page, and showing it walks no controls.
+    ShowPage(0);
     return made && controls_.Create(TabbedNotebook1, PlacesAt(dpi_, font), font, dpi_);
 }
 
@@ -181,6 +206,7 @@ void TForm1::Layout(UINT dpi)
     win32::SetBounds(Panel1.hwnd(), S.Rect(layout::Panel1));
     win32::SetBounds(Image1.hwnd(), S.Rect(layout::Image1));
     TabbedNotebook1.Place(S.Rect(layout::TabbedNotebook1), S.Rect(layout::Page));
+    TabbedNotebook1.SetTabMetrics(TabMetricsAt(dpi));
     controls_.Place(PlacesAt(dpi, font), dpi);
     FitToScale();
     // The font last: labels size themselves to it, and the combo boxes take
@@ -193,7 +219,7 @@ void TForm1::Layout(UINT dpi)
 }
 
 // What the window's scale decides beyond where the controls stand: the
-// bevels, the banner, the tab row.
+// bevels and the banner.
 void TForm1::FitToScale()
 {
     const AtDpi S(dpi_);
@@ -208,22 +234,21 @@ void TForm1::FitToScale()
     const SIZE banner{S(fitted.cx), S(fitted.cy)};
     Image1.SetBitmap(win32::LoadPictureResource({IDR_BANNER, IDR_BANNER_LARGE}, banner.cx, banner.cy),
                      banner);
-
-    // Small padding, so that every tab stands in one row.
-    TabbedNotebook1.SetTabMetrics(SIZE{S(2), S(3)}, S(10));
 }
 
 void TForm1::Show()
 {
     Guarded([&] { FormShow(); });
 
-    // Centred on the primary display, never above or left of it.
-    const AtDpi S(dpi_);
-    const SIZE size = win32::WindowSizeForClient(S(layout::ClientWidth), S(layout::ClientHeight), FormStyle,
-                                                 FormExStyle, dpi_);
-    const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - static_cast<int>(size.cx)) / 2);
-    const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - static_cast<int>(size.cy)) / 2);
-    SetWindowPos(hwnd(), nullptr, left, top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Made at the system's scale; a window that got another one is placed
+    // again for its own.
+    const RECT place = CentredPlace(dpi_);
+    RECT now{};
+    GetWindowRect(hwnd(), &now);
+    if (!EqualRect(&place, &now)) {
+        SetWindowPos(hwnd(), nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     ShowWindow(hwnd(), SW_SHOWNORMAL);
     UpdateWindow(hwnd());
     SetFocus(TabbedNotebook1.hwnd());

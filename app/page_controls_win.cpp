@@ -68,6 +68,17 @@ void PageControlSet::FitToFont(UINT dpi)
     }
 }
 
+HWND PageControlSet::WindowWithId(int id) const
+{
+    const std::size_t row = RowOf(id);
+    return row < PageControlCount ? WindowOf(controls_[row]) : nullptr;
+}
+
+void PageControlSet::DescribeForScreenReaders(std::size_t row, const win32::AccessibleDescription& description)
+{
+    std::visit([&](auto& control) { control.DescribeForScreenReaders(description); }, controls_[row]);
+}
+
 win32::SpeedButton* PageControlSet::SpeedButtonOfAltLetter(int page, char letter)
 {
     for (std::size_t row = 0; row < PageControlCount; ++row) {

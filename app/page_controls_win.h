@@ -84,6 +84,10 @@ public:
     void Place(const PagePlaces& places, UINT dpi);
     // After a new font: what takes its height from the font is fitted again.
     void FitToFont(UINT dpi);
+    // The window of the control with this id; null when there is none.
+    HWND WindowWithId(int id) const;
+    // What a screen reader reads the control of this row as, from now on.
+    void DescribeForScreenReaders(std::size_t row, const win32::AccessibleDescription& description);
     // The flat button on page whose Alt letter (lower case) this is; null when none.
     win32::SpeedButton* SpeedButtonOfAltLetter(int page, char letter);
 

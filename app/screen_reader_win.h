@@ -1,9 +1,9 @@
 #pragma once
 // Names and roles of the main window's controls for screen readers.
 
-#include <windows.h>
+#include "app/page_controls_win.h"
 
-// Gives each control of the form (found by its id) what a screen reader
-// reads: the level box "Level", the buttons "Run", "Result", "Exit", the tabs
-// by their captions, and so on.
-void DescribeControlsForScreenReaders(HWND form);
+// Gives each control on the pages what a screen reader reads: the level box
+// "Level", the buttons "Run", "Result", "Exit", and so on. The pages and the
+// tab row read as their captions by themselves.
+void DescribeControlsForScreenReaders(PageControlSet& controls);

@@ -560,16 +560,11 @@ try {
     return 0;
 }
 
-bool AsksForClient(UINT message, LPARAM lParam)
-{
-    return message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT;
-}
-
 LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
 {
     auto* description = reinterpret_cast<AccessibleDescription*>(data);
-    if (AsksForClient(message, lParam)) {
-        if (const LRESULT result = Answer<ControlAccessible>(window, wParam, *description)) {
+    if (message == WM_GETOBJECT) {
+        if (const LRESULT result = AnswerScreenReader(window, wParam, lParam, *description)) {
             return result;
         }
     } else if (message == WM_NCDESTROY) {
@@ -579,19 +574,20 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK TabsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+}  // namespace
+
+LRESULT AnswerScreenReader(HWND control, WPARAM wParam, LPARAM lParam, const AccessibleDescription& description)
 {
-    if (AsksForClient(message, lParam)) {
-        if (const LRESULT result = Answer<TabsAccessible>(window, wParam)) {
-            return result;
-        }
-    } else if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(window, &TabsProc, SubclassId);
+    if (description.role == 0 || static_cast<LONG>(lParam) != OBJID_CLIENT) {
+        return 0;
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return Answer<ControlAccessible>(control, wParam, description);
 }
 
-}  // namespace
+LRESULT AnswerScreenReaderForTabs(HWND tabControl, WPARAM wParam, LPARAM lParam)
+{
+    return static_cast<LONG>(lParam) == OBJID_CLIENT ? Answer<TabsAccessible>(tabControl, wParam) : 0;
+}
 
 bool DescribeForScreenReaders(HWND control, const AccessibleDescription& description)
 {
@@ -606,11 +602,6 @@ bool DescribeForScreenReaders(HWND control, const AccessibleDescription& descrip
         return false;
     }
     return true;
-}
-
-bool DescribeTabsForScreenReaders(HWND tabControl)
-{
-    return SetWindowSubclass(tabControl, &TabsProc, SubclassId, 0) != FALSE;
 }
 
 }  // namespace win32

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "win32/accessible.h"
 #include "win32/controls/control.h"
 
 namespace win32 {
@@ -15,6 +16,11 @@ public:
     void Create(const ControlPlace& place);
     void Place(RECT bounds, UINT /*dpi*/) { SetBounds(box_, bounds); }
     HWND hwnd() const { return box_; }
+    // What a screen reader reads it as, from now on.
+    void DescribeForScreenReaders(const AccessibleDescription& description)
+    {
+        win32::DescribeForScreenReaders(box_, description);
+    }
     bool Checked() const { return SendMessageW(box_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 private:

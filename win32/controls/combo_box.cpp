@@ -8,28 +8,29 @@
 
 namespace win32 {
 
-namespace {
-
-LRESULT ComboEditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR data);
-
-LRESULT CALLBACK ComboEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                               DWORD_PTR data)
+LRESULT CALLBACK ComboBox::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                   DWORD_PTR self)
 {
-    return CallbackBoundary(edit, LRESULT{0},
-                            [&] { return ComboEditMessage(edit, message, wParam, lParam, data); });
+    return CallbackBoundary(edit, LRESULT{0}, [&] {
+        return reinterpret_cast<ComboBox*>(self)->EditMessage(edit, message, wParam, lParam);
+    });
 }
 
-// Completes what was typed to the first item that starts with it.
-LRESULT ComboEditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR data)
+// The edit field reads as the box's field to screen readers, and completes
+// what was typed to the first item that starts with it.
+LRESULT ComboBox::EditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(edit, &ComboEditProc, 1);
+    if (message == WM_GETOBJECT) {
+        if (const LRESULT answer = AnswerScreenReader(edit, wParam, lParam, field_)) {
+            return answer;
+        }
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(edit, &ComboBox::EditProc, 1);
     }
     const LRESULT result = DefSubclassProc(edit, message, wParam, lParam);
     if (message != WM_CHAR || wParam < 0x20) {
         return result;
     }
-    const HWND combo = reinterpret_cast<HWND>(data);
     const std::wstring typed = Widen(WindowText(edit));
     DWORD start = 0;
     DWORD end = 0;
@@ -37,16 +38,14 @@ LRESULT ComboEditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, 
     if (typed.empty() || end != typed.size()) {
         return result;
     }
-    const auto found = SendMessageW(combo, CB_FINDSTRING, static_cast<WPARAM>(-1),
+    const auto found = SendMessageW(combo_, CB_FINDSTRING, static_cast<WPARAM>(-1),
                                     reinterpret_cast<LPARAM>(typed.c_str()));
     if (found != CB_ERR) {
-        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
+        SendMessageW(combo_, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
         SendMessageW(edit, EM_SETSEL, typed.size(), -1);
     }
     return result;
 }
-
-}  // namespace
 
 namespace {
 
@@ -82,8 +81,16 @@ void ComboBox::Create(const ControlPlace& place, std::span<const char* const> it
     COMBOBOXINFO info{};
     info.cbSize = sizeof(info);
     if (GetComboBoxInfo(combo_, &info) && info.hwndItem) {
-        SetWindowSubclass(info.hwndItem, &ComboEditProc, 1, reinterpret_cast<DWORD_PTR>(combo_));
+        SetWindowSubclass(info.hwndItem, &ComboBox::EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
     }
+}
+
+void ComboBox::DescribeForScreenReaders(const AccessibleDescription& description)
+{
+    win32::DescribeForScreenReaders(combo_, description);
+    // Answered by the edit field's procedure of ours.
+    field_ = description;
+    field_.role = ROLE_SYSTEM_TEXT;
 }
 
 std::string ComboBox::SelectedItemText() const

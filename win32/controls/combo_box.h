@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "win32/accessible.h"
 #include "win32/controls/control.h"
 
 namespace win32 {
@@ -13,6 +14,11 @@ namespace win32 {
 // starts with what was typed.
 class ComboBox {
 public:
+    ComboBox() = default;
+    // Its edit field's procedure holds the object's address.
+    ComboBox(const ComboBox&) = delete;
+    ComboBox& operator=(const ComboBox&) = delete;
+
     // The height in place.bounds is the closed box's; the list drops down
     // eight rows. Its height is fitted to place.font before the items go in.
     static constexpr LONG Role = ROLE_SYSTEM_COMBOBOX;
@@ -20,6 +26,10 @@ public:
 
     void Create(const ControlPlace& place, std::span<const char* const> items, int selected, UINT dpi);
     HWND hwnd() const { return combo_; }
+    // What a screen reader reads the box as, from now on. Its edit field,
+    // which has the focus and is what is announced, reads as a text of the
+    // same name.
+    void DescribeForScreenReaders(const AccessibleDescription& description);
 
     // The text of the selected item, or "" when none is selected.
     std::string SelectedItemText() const;
@@ -32,7 +42,12 @@ public:
     void FitClosedHeight(int height);
 
 private:
+    static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                     DWORD_PTR self);
+    LRESULT EditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+
     HWND combo_ = nullptr;
+    AccessibleDescription field_;  // what its edit field reads as
 };
 
 }  // namespace win32

@@ -104,6 +104,11 @@ LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(font_);
     case WM_GETDLGCODE:
         return DLGC_STATIC;
+    case WM_GETOBJECT:
+        if (const LRESULT answer = AnswerScreenReader(hwnd(), wParam, lParam, accessible_)) {
+            return answer;
+        }
+        return Default(message, wParam, lParam);
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "win32/accessible.h"
 #include "win32/controls/control.h"
 #include "win32/window.h"
 
@@ -22,6 +23,8 @@ public:
     // Moved only: a label keeps the size its caption takes.
     void Place(RECT bounds, UINT dpi);
     std::string Text() const;
+    // What a screen reader reads it as, from now on.
+    void DescribeForScreenReaders(const AccessibleDescription& description) { accessible_ = description; }
     void SetText(const std::string& text);
     // The size a label with this caption takes in font.
     static SIZE CaptionSize(HFONT font, const std::string& caption);
@@ -46,6 +49,7 @@ private:
     void AutoSize();
     void EndBatch();
     HFONT font_ = nullptr;
+    AccessibleDescription accessible_;
     bool batched_ = false;
     bool changedInBatch_ = false;
 };

@@ -9,8 +9,10 @@
 
 namespace win32 {
 
-void NotebookPage::Create(const ControlPlace& place)
+void NotebookPage::Create(const ControlPlace& place, const char* caption)
 {
+    accessible_.role = ROLE_SYSTEM_PROPERTYPAGE;
+    accessible_.name = caption;
     Window::Create(WS_EX_CONTROLPARENT, TARVELO_PAGE_CLASS, "", WS_CHILD | WS_CLIPSIBLINGS, place.bounds,
                    place.parent, place.id);
 }
@@ -21,25 +23,33 @@ LRESULT NotebookPage::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
     case WM_NOTIFY:
         return SendMessageW(GetAncestor(hwnd(), GA_ROOT), message, wParam, lParam);
+    case WM_GETOBJECT:
+        if (const LRESULT answer = AnswerScreenReader(hwnd(), wParam, lParam, accessible_)) {
+            return answer;
+        }
+        return Default(message, wParam, lParam);
     default:
         return Default(message, wParam, lParam);
     }
 }
 
 void Notebook::Create(const ControlPlace& place, int firstPageId, std::span<const char* const> captions,
-                      RECT page)
+                      RECT page, TabMetrics metrics)
 {
     captions_ = captions;
     OffsetRect(&page, place.bounds.left, place.bounds.top);
     // The pages first: they come before the tab row in z-order.
     for (std::size_t i = 0; i < captions.size(); ++i) {
         pages_.push_back(std::make_unique<NotebookPage>());
-        pages_.back()->Create({place.parent, firstPageId + static_cast<int>(i), page});
+        pages_.back()->Create({place.parent, firstPageId + static_cast<int>(i), page}, captions[i]);
     }
     tabs_ = CreateStandardControl(WC_TABCONTROLW, WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, place);
     if (!tabs_) {
         return;
     }
+    // Before the tabs: tabs measured with the control's own padding first
+    // would not fit in one row, and the control would make its scroll arrows.
+    SetTabMetrics(metrics);
     for (std::size_t i = 0; i < captions.size(); ++i) {
         std::wstring caption = Widen(captions[i]);
         TCITEMW item{};
@@ -67,10 +77,10 @@ int Notebook::PageOfAltLetter(char letter) const
     return -1;
 }
 
-void Notebook::SetTabMetrics(SIZE tabPadding, int minTabWidth)
+void Notebook::SetTabMetrics(TabMetrics metrics)
 {
-    SendMessageW(tabs_, TCM_SETPADDING, 0, MAKELPARAM(tabPadding.cx, tabPadding.cy));
-    SendMessageW(tabs_, TCM_SETMINTABWIDTH, 0, minTabWidth);
+    SendMessageW(tabs_, TCM_SETPADDING, 0, MAKELPARAM(metrics.padding.cx, metrics.padding.cy));
+    SendMessageW(tabs_, TCM_SETMINTABWIDTH, 0, metrics.minWidth);
 }
 
 void Notebook::Place(RECT notebook, RECT page)
@@ -134,6 +144,11 @@ LRESULT Notebook::TabRowMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case WM_GETOBJECT:
+        if (const LRESULT answer = AnswerScreenReaderForTabs(tabs_, wParam, lParam)) {
+            return answer;
+        }
+        break;
     case TCM_SETCURFOCUS:
         // A switch asked for by message (a screen reader's "Switch") is
         // announced like any other.

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "win32/accessible.h"
 #include "win32/controls/control.h"
 #include "win32/window.h"
 
@@ -14,12 +15,23 @@ namespace win32 {
 
 // One page of a notebook: holds controls and passes their notifications on to
 // the top-level window, which owns the handlers.
+// It reads as its tab's caption, so that what has the focus is announced
+// with the page it is on.
 class NotebookPage : public Window {
 public:
-    void Create(const ControlPlace& place);
+    void Create(const ControlPlace& place, const char* caption);
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    AccessibleDescription accessible_;
+};
+
+// The room around each tab's caption, and the narrowest a tab may be.
+struct TabMetrics {
+    SIZE padding;
+    int minWidth;
 };
 
 // A row of captioned tabs with one page of controls per tab.
@@ -38,9 +50,11 @@ protected:
 // its selection on them even when the parent refuses.
 class Notebook {
 public:
-    // The tab row at place, each page at page (in the tab row's coordinates).
+    // The tab row at place, each page at page (in the tab row's coordinates),
+    // its tabs measured with these metrics from the first.
     // captions must outlive the notebook; "&" marks a caption's Alt letter.
-    void Create(const ControlPlace& place, int firstPageId, std::span<const char* const> captions, RECT page);
+    void Create(const ControlPlace& place, int firstPageId, std::span<const char* const> captions, RECT page,
+                TabMetrics metrics);
     HWND hwnd() const { return tabs_; }  // the tab row
     HWND Page(int index) const { return pages_[static_cast<std::size_t>(index)]->hwnd(); }
     int PageCount() const { return static_cast<int>(pages_.size()); }
@@ -58,7 +72,7 @@ public:
     // The tab row at notebook, each page at page (in the notebook's
     // coordinates).
     void Place(RECT notebook, RECT page);
-    void SetTabMetrics(SIZE tabPadding, int minTabWidth);
+    void SetTabMetrics(TabMetrics metrics);
 
 private:
     static LRESULT CALLBACK TabRowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,

@@ -134,6 +134,11 @@ LRESULT SpeedButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case BM_CLICK:
         SendCommandToParent(hwnd(), BN_CLICKED);
         return 0;
+    case WM_GETOBJECT:
+        if (const LRESULT answer = AnswerScreenReader(hwnd(), wParam, lParam, accessible_)) {
+            return answer;
+        }
+        return Default(message, wParam, lParam);
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "win32/accessible.h"
 #include "win32/controls/control.h"
 #include "win32/window.h"
 
@@ -20,6 +21,8 @@ public:
     void Place(RECT bounds, UINT /*dpi*/) { SetBounds(hwnd(), bounds); }
     // As if clicked: BN_CLICKED to the parent.
     void Click() { SendMessageW(hwnd(), BM_CLICK, 0, 0); }
+    // What a screen reader reads it as, from now on.
+    void DescribeForScreenReaders(const AccessibleDescription& description) { accessible_ = description; }
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -32,6 +35,7 @@ private:
     void Pressed();
     void Released(LPARAM lParam);
     HFONT font_ = nullptr;
+    AccessibleDescription accessible_;
     bool hot_ = false;
     bool pressed_ = false;   // mouse button held down on the button
     bool pushedIn_ = false;  // held down and the pointer inside

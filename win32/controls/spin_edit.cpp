@@ -280,6 +280,11 @@ LRESULT SpinEdit::EditMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         }
         return result;
     }
+    case WM_GETOBJECT:
+        if (const LRESULT answer = AnswerScreenReader(hwnd, wParam, lParam, self->accessible_)) {
+            return answer;
+        }
+        break;
     case WM_NCDESTROY:
         RemoveWindowSubclass(hwnd, &SpinEdit::EditProc, 1);
         break;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "win32/accessible.h"
 #include "win32/controls/control.h"
 #include "win32/window.h"
 
@@ -45,6 +46,8 @@ public:
                 std::int32_t maxValue, int maxLength);
     void Place(RECT bounds, UINT dpi);  // after a DPI change
     HWND hwnd() const { return edit_; }
+    // What a screen reader reads the field as, from now on.
+    void DescribeForScreenReaders(const AccessibleDescription& description) { accessible_ = description; }
     std::int32_t Value() const;
     void SetValue(std::int64_t value);
     void Step(int delta);
@@ -58,6 +61,7 @@ private:
     SpinButton button_;
     std::int32_t min_ = 0;
     std::int32_t max_ = 0;
+    AccessibleDescription accessible_;
 };
 
 }  // namespace win32
