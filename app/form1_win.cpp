@@ -78,13 +78,6 @@ PagePlaces PlacesAt(UINT dpi, HFONT font)
     return places;
 }
 
-// Small padding, so that every tab stands in one row.
-win32::TabMetrics TabMetricsAt(UINT dpi)
-{
-    const AtDpi S(dpi);
-    return {SIZE{S(2), S(3)}, S(10)};
-}
-
 // The About label as the About page's text needs it.
 class AboutLabel : public TextControl {
 public:
@@ -156,7 +149,7 @@ bool TForm1::CreateControls()
     Image1.Create(at(Panel1.hwnd(), IdImage1, layout::Image1));
 
     TabbedNotebook1.Create(at(form, IdTabbedNotebook1, layout::TabbedNotebook1), IdPage0, PageCaptions,
-                           S.Rect(layout::Page), TabMetricsAt(dpi_));
+                           S.Rect(layout::Page));
     ActiveControl.Attach(form, TabbedNotebook1.hwnd());
     bool made = Panel1.hwnd() && Image1.hwnd() && TabbedNotebook1.hwnd();
     for (int page = 0; page < PageCount; ++page) {
@@ -193,7 +186,6 @@ void TForm1::Layout(UINT dpi)
     win32::SetBounds(Panel1.hwnd(), S.Rect(layout::Panel1));
     win32::SetBounds(Image1.hwnd(), S.Rect(layout::Image1));
     TabbedNotebook1.Place(S.Rect(layout::TabbedNotebook1), S.Rect(layout::Page));
-    TabbedNotebook1.SetTabMetrics(TabMetricsAt(dpi));
     controls_.Place(PlacesAt(dpi, font), dpi);
     FitToScale();
     // The font last: labels size themselves to it, and the combo boxes take
@@ -206,7 +198,7 @@ void TForm1::Layout(UINT dpi)
 }
 
 // What the window's scale decides beyond where the controls stand: the
-// bevels and the banner.
+// bevels, the banner, the tab row.
 void TForm1::FitToScale()
 {
     const AtDpi S(dpi_);
@@ -221,6 +213,9 @@ void TForm1::FitToScale()
     const SIZE banner{S(fitted.cx), S(fitted.cy)};
     Image1.SetBitmap(win32::LoadPictureResource({IDR_BANNER, IDR_BANNER_LARGE}, banner.cx, banner.cy),
                      banner);
+
+    // Small padding, so that every tab stands in one row.
+    TabbedNotebook1.SetTabMetrics(SIZE{S(2), S(3)}, S(10));
 }
 
 void TForm1::Show()

@@ -34,7 +34,7 @@ LRESULT NotebookPage::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void Notebook::Create(const ControlPlace& place, int firstPageId, std::span<const char* const> captions,
-                      RECT page, TabMetrics metrics)
+                      RECT page)
 {
     captions_ = captions;
     OffsetRect(&page, place.bounds.left, place.bounds.top);
@@ -47,9 +47,6 @@ void Notebook::Create(const ControlPlace& place, int firstPageId, std::span<cons
     if (!tabs_) {
         return;
     }
-    // Before the tabs: tabs measured with the control's own padding first
-    // would not fit in one row, and the control would make its scroll arrows.
-    SetTabMetrics(metrics);
     for (std::size_t i = 0; i < captions.size(); ++i) {
         std::wstring caption = Widen(captions[i]);
         TCITEMW item{};
@@ -77,10 +74,10 @@ int Notebook::PageOfAltLetter(char letter) const
     return -1;
 }
 
-void Notebook::SetTabMetrics(TabMetrics metrics)
+void Notebook::SetTabMetrics(SIZE tabPadding, int minTabWidth)
 {
-    SendMessageW(tabs_, TCM_SETPADDING, 0, MAKELPARAM(metrics.padding.cx, metrics.padding.cy));
-    SendMessageW(tabs_, TCM_SETMINTABWIDTH, 0, metrics.minWidth);
+    SendMessageW(tabs_, TCM_SETPADDING, 0, MAKELPARAM(tabPadding.cx, tabPadding.cy));
+    SendMessageW(tabs_, TCM_SETMINTABWIDTH, 0, minTabWidth);
 }
 
 void Notebook::Place(RECT notebook, RECT page)

@@ -28,12 +28,6 @@ private:
     AccessibleDescription accessible_;
 };
 
-// The room around each tab's caption, and the narrowest a tab may be.
-struct TabMetrics {
-    SIZE padding;
-    int minWidth;
-};
-
 // A row of captioned tabs with one page of controls per tab.
 //
 // The pages stand beside the tab row, as children of its parent and before it
@@ -50,11 +44,9 @@ struct TabMetrics {
 // its selection on them even when the parent refuses.
 class Notebook {
 public:
-    // The tab row at place, each page at page (in the tab row's coordinates),
-    // its tabs measured with these metrics from the first.
+    // The tab row at place, each page at page (in the tab row's coordinates).
     // captions must outlive the notebook; "&" marks a caption's Alt letter.
-    void Create(const ControlPlace& place, int firstPageId, std::span<const char* const> captions, RECT page,
-                TabMetrics metrics);
+    void Create(const ControlPlace& place, int firstPageId, std::span<const char* const> captions, RECT page);
     HWND hwnd() const { return tabs_; }  // the tab row
     HWND Page(int index) const { return pages_[static_cast<std::size_t>(index)]->hwnd(); }
     int PageCount() const { return static_cast<int>(pages_.size()); }
@@ -72,7 +64,7 @@ public:
     // The tab row at notebook, each page at page (in the notebook's
     // coordinates).
     void Place(RECT notebook, RECT page);
-    void SetTabMetrics(TabMetrics metrics);
+    void SetTabMetrics(SIZE tabPadding, int minTabWidth);
 
 private:
     static LRESULT CALLBACK TabRowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
