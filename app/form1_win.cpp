@@ -127,6 +127,7 @@ void TForm1::CreateForm()
     if (!CreateControls()) {
         throw Error(WindowNotCreated);
     }
+    ShowPage(0);
     DescribeControlsForScreenReaders(controls_);
     FitToScale();
     TShow.Attach(hwnd(), TShowTimerId, FadeTimerIntervalMs);
@@ -155,12 +156,6 @@ bool TForm1::CreateControls()
     for (int page = 0; page < PageCount; ++page) {
         made = made && TabbedNotebook1.Page(page);
     }
-    if (!made) {
-        return false;
-    }
-    // The first page shown while still empty: its controls are then made
-    // visible in a visible page, and showing it walks no controls.
-    ShowPage(0);
     return made && controls_.Create(TabbedNotebook1, PlacesAt(dpi_, font), font, dpi_);
 }
 
