@@ -86,41 +86,6 @@ std::optional<Image> DecodeJpeg(const std::uint8_t* bytes, std::size_t size)
     return image;
 }
 
-std::optional<ImageSize> JpegSize(const std::uint8_t* bytes, std::size_t size)
-{
-    if (!bytes || size == 0 || size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        return std::nullopt;
-    }
-    ImageSize image;
-    int components = 0;
-    if (!stbi_info_from_memory(bytes, static_cast<int>(size), &image.width, &image.height, &components)) {
-        return std::nullopt;
-    }
-    return image;
-}
-
-std::vector<std::size_t> DecodeOrder(std::span<const std::optional<ImageSize>> copies, int width, int height)
-{
-    std::vector<std::size_t> order;
-    std::vector<std::size_t> smaller;
-    for (std::size_t i = 0; i < copies.size(); ++i) {
-        if (!copies[i]) {
-            continue;
-        }
-        if (copies[i]->width >= width && copies[i]->height >= height) {
-            order.push_back(i);
-        } else {
-            smaller.push_back(i);
-        }
-    }
-    std::stable_sort(smaller.begin(), smaller.end(), [&](std::size_t a, std::size_t b) {
-        return static_cast<long long>(copies[a]->width) * copies[a]->height >
-               static_cast<long long>(copies[b]->width) * copies[b]->height;
-    });
-    order.insert(order.end(), smaller.begin(), smaller.end());
-    return order;
-}
-
 Image ScaleImage(const Image& source, int width, int height)
 {
     if (width < 1 || height < 1 || source.width < 1 || source.height < 1) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "core/image.h"
 
@@ -55,18 +54,14 @@ UniqueBitmap LoadPictureResource(std::initializer_list<int> copies, int width, i
     if (width <= 0 || height <= 0) {
         return {};
     }
-    // Each copy's size from its header: only the copy shown is decoded.
-    std::vector<ResourceBytes> found;
-    std::vector<std::optional<ImageSize>> sizes;
-    for (const int id : copies) {
-        found.push_back(FindRcData(id));
-        sizes.push_back(JpegSize(found.back().data, found.back().size));
-    }
     std::optional<Image> picture;
-    for (const std::size_t copy : DecodeOrder(sizes, width, height)) {
-        picture = DecodeJpeg(found[copy].data, found[copy].size);
-        if (picture) {
-            break;
+    for (const int id : copies) {
+        const ResourceBytes bytes = FindRcData(id);
+        if (auto decoded = DecodeJpeg(bytes.data, bytes.size)) {
+            picture = std::move(decoded);
+            if (picture->width >= width && picture->height >= height) {
+                break;
+            }
         }
     }
     if (!picture) {

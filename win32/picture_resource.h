@@ -11,9 +11,8 @@ namespace win32 {
 
 // A JPEG stored as an RCDATA resource of the executable, as a width x height
 // bitmap. Of several copies of one picture at growing sizes, the first that is
-// at least that large is shrunk (the largest when none is), so that the bitmap
-// is as sharp as the copies allow; only that copy is decoded. Null when it
-// cannot be decoded.
+// at least that large is shrunk (the last when none is), so that the bitmap is
+// as sharp as the copies allow. Null when it cannot be decoded.
 UniqueBitmap LoadPictureResource(std::initializer_list<int> copies, int width, int height);
 
 // The size a picture takes when drawn proportionally into a box, shrunk to fit

@@ -25,11 +25,6 @@ std::optional<Image> Decode(const std::string& bytes)
     return DecodeJpeg(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-std::optional<ImageSize> SizeOf(const std::string& bytes)
-{
-    return JpegSize(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-}
-
 // One channel of a pixel: 0 blue, 1 green, 2 red, 3 alpha.
 int Channel(std::uint32_t pixel, int c) { return static_cast<int>((pixel >> (8 * c)) & 0xFF); }
 
@@ -55,7 +50,7 @@ std::vector<int> Levels(const Image& image)
 
 }  // namespace
 
-TEST_CASE("both banners decode to their sizes, which their headers tell, and show the same picture")
+TEST_CASE("both banners decode to their sizes and show the same picture")
 {
     const auto small = Decode(Resource("banner.jpg"));
     const auto large = Decode(Resource("banner-large.jpg"));
@@ -65,14 +60,6 @@ TEST_CASE("both banners decode to their sizes, which their headers tell, and sho
     CHECK(small->height == 200);
     CHECK(large->width == 800);
     CHECK(large->height == 400);
-    const auto smallSize = SizeOf(Resource("banner.jpg"));
-    const auto largeSize = SizeOf(Resource("banner-large.jpg"));
-    REQUIRE(smallSize);
-    REQUIRE(largeSize);
-    CHECK(smallSize->width == 400);
-    CHECK(smallSize->height == 200);
-    CHECK(largeSize->width == 800);
-    CHECK(largeSize->height == 400);
 
     int white = 0, red = 0, black = 0;
     for (std::uint32_t p : small->pixels) {
@@ -103,16 +90,12 @@ TEST_CASE("both banners decode to their sizes, which their headers tell, and sho
 TEST_CASE("bytes that are not a whole JPEG decode to nothing or to the full size")
 {
     CHECK_FALSE(DecodeJpeg(nullptr, 0));
-    CHECK_FALSE(JpegSize(nullptr, 0));
     CHECK_FALSE(Decode(""));
-    CHECK_FALSE(SizeOf(""));
     CHECK_FALSE(Decode("not a picture at all"));
-    CHECK_FALSE(SizeOf("not a picture at all"));
     std::string banner = Resource("banner.jpg");
     REQUIRE(banner.size() > 1000);
     banner[2] = 'x';  // the first marker broken
     CHECK_FALSE(Decode(banner));
-    CHECK_FALSE(SizeOf(banner));
 
     // Cut short anywhere: no read beyond the bytes (the sanitizers watch), and
     // whatever comes back has the size of the header.
@@ -125,40 +108,6 @@ TEST_CASE("bytes that are not a whole JPEG decode to nothing or to the full size
             CHECK(image->height == 200);
             CHECK(image->pixels.size() == 400u * 200u);
         }
-        if (const auto size = SizeOf(whole.substr(0, length))) {
-            CHECK(size->width == 400);
-            CHECK(size->height == 200);
-        }
-    }
-}
-
-TEST_CASE("the copy decoded first is the first at least as large as shown, else the largest")
-{
-    using Sizes = std::vector<std::optional<ImageSize>>;
-    const ImageSize small{400, 200};
-    const ImageSize large{800, 400};
-    struct Case {
-        Sizes copies;
-        int width, height;
-        std::vector<std::size_t> expected;
-    };
-    const Case cases[] = {
-        {{small, large}, 319, 159, {0, 1}},           // 100 %: the small copy, never the large one first
-        {{small, large}, 400, 200, {0, 1}},           // exactly the small copy's size
-        {{small, large}, 478, 238, {1, 0}},           // 150 %: the large copy, the small one not decoded first
-        {{small, large}, 401, 100, {1, 0}},           // one side too small is too small
-        {{small, large}, 1276, 636, {1, 0}},          // 400 %: none large enough, the largest first
-        {{large, small}, 1276, 636, {0, 1}},          // the largest, wherever it stands
-        {{std::nullopt, large}, 319, 159, {1}},       // a copy that is no JPEG is never decoded
-        {{small, std::nullopt}, 478, 238, {0}},       // the only picture, enlarged
-        {{std::nullopt}, 319, 159, {}},
-        {{}, 319, 159, {}},
-    };
-    for (const Case& c : cases) {
-        CAPTURE(c.width);
-        CAPTURE(c.height);
-        CAPTURE(c.copies.size());
-        CHECK(DecodeOrder(c.copies, c.width, c.height) == c.expected);
     }
 }
 
