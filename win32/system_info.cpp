@@ -93,21 +93,17 @@ std::uint32_t GetWindowsPlatformId()
 RegistryValueRaw QueryRegistryValue(HKEY root, const std::string& keyPath,
                                     const std::string& valueName)
 {
+    RegistryValueRaw raw;
     UniqueKey key;
     // Read access only: a standard user is refused full access to HKLM.
     if (RegOpenKeyExW(root, Widen(keyPath).c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) {
-        return {};
+        return raw;
     }
-    return QueryRegistryValue(key.get(), valueName);
-}
 
-RegistryValueRaw QueryRegistryValue(HKEY key, const std::string& valueName)
-{
-    RegistryValueRaw raw;
     const std::wstring name = Widen(valueName);
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
         return raw;
     }
     raw.sizeQueryOk = true;
@@ -119,7 +115,7 @@ RegistryValueRaw QueryRegistryValue(HKEY key, const std::string& valueName)
 
     std::string data(size, '\0');
     DWORD dataSize = size;
-    raw.dataQueryOk = RegQueryValueExW(key, name.c_str(), nullptr, &type,
+    raw.dataQueryOk = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type,
                                        reinterpret_cast<BYTE*>(data.data()), &dataSize) == ERROR_SUCCESS;
     if (raw.dataQueryOk) {
         data.resize(dataSize);

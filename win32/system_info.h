@@ -24,7 +24,5 @@ std::uint32_t GetWindowsPlatformId();  // GetVersionExA's dwPlatformId
 // that of any other type as the registry holds it.
 RegistryValueRaw QueryRegistryValue(HKEY root, const std::string& keyPath,
                                     const std::string& valueName);
-// The same of a key already open for reading.
-RegistryValueRaw QueryRegistryValue(HKEY key, const std::string& valueName);
 
 }  // namespace win32

@@ -12,7 +12,6 @@
 #include "win32/proc_address.h"
 #include "win32/system_info.h"
 #include "win32/text.h"
-#include "win32/text.h"
 
 namespace win32 {
 
@@ -240,24 +239,7 @@ std::uint32_t Win32Platform::GetWindowsPlatformId() { return win32::GetWindowsPl
 RegistryValueRaw Win32Platform::QueryLocalMachineValue(const std::string& keyPath,
                                                        const std::string& valueName)
 {
-    if (!aboutKey_ || keyPath != aboutKeyPath_) {
-        aboutKey_.reset();
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Widen(keyPath).c_str(), 0, KEY_READ, aboutKey_.put()) !=
-            ERROR_SUCCESS) {
-            return {};
-        }
-        aboutKeyPath_ = keyPath;
-    }
-    RegistryValueRaw raw = win32::QueryRegistryValue(aboutKey_.get(), valueName);
-    if (!raw.sizeQueryOk) {
-        // Missing, or the key was deleted and made again since it was opened:
-        // the key as it is now decides.
-        raw = win32::QueryRegistryValue(HKEY_LOCAL_MACHINE, keyPath, valueName);
-        if (raw.sizeQueryOk) {
-            aboutKey_.reset();
-        }
-    }
-    return raw;
+    return win32::QueryRegistryValue(HKEY_LOCAL_MACHINE, keyPath, valueName);
 }
 
 }  // namespace win32

@@ -65,10 +65,6 @@ private:
     HWND main_ = nullptr;
     UniqueHandle game_;  // the process of the last game started
     std::optional<GameProcess> gameProcess_;  // ... as a later Tarvelo finds it again
-    // The key the About page reads its values from, kept open from the first
-    // read: each visit reads five values of it.
-    std::string aboutKeyPath_;
-    UniqueKey aboutKey_;
     bool comEntered_ = false;
     void (WINAPI* comLeave_)() = nullptr;
 };
