@@ -139,8 +139,8 @@ std::optional<Figures> ActOnce(const Program& program, const std::string& workFo
     // are watched, so that each look costs the program little: the window,
     // the tab row, the page and its label. The switch takes a few
     // milliseconds, so they are looked at every AboutPollUs: a look every
-    // millisecond made the figures steps of a millisecond, and the ratios of
-    // two such steps a median that strayed from 1.00 for the same exe.
+    // millisecond made the figures steps of a millisecond, too coarse for a
+    // ratio that must tell a few percent.
     // Their update regions are empty once the last of them has begun to
     // paint; a message sent to the window then returns when the program is
     // back in its message loop, its painting done: that is the end.
