@@ -62,11 +62,57 @@ std::vector<Tap> TapsFor(int from, int to) { return to <= from ? AreaTaps(from, 
 
 constexpr int Channels = 4;
 
+// Scales sourceWidth x sourceHeight pixels into width x height at target, one
+// target row at a time: addRow(y, weight, column) adds source row y's
+// channels (blue, green, red, alpha), times weight, into a row of floats;
+// that row's pixels then go into the target's. Nothing larger than a source
+// row is held, so the scale touches little memory that is new to the
+// process.
+template <typename AddRow>
+void ScaleRows(int sourceWidth, int sourceHeight, int width, int height, std::uint32_t* target, AddRow addRow)
+{
+    const std::vector<Tap> across = TapsFor(sourceWidth, width);
+    const std::vector<Tap> down = TapsFor(sourceHeight, height);
+    std::vector<float> column(static_cast<std::size_t>(sourceWidth) * Channels);
+    for (int y = 0; y < height; ++y) {
+        const Tap& rows = down[static_cast<std::size_t>(y)];
+        std::fill(column.begin(), column.end(), 0.0f);
+        for (std::size_t k = 0; k < rows.weights.size(); ++k) {
+            addRow(rows.first + static_cast<int>(k), rows.weights[k], column.data());
+        }
+        std::uint32_t* out = target + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const Tap& tap = across[static_cast<std::size_t>(x)];
+            const float* in = column.data() + static_cast<std::size_t>(tap.first) * Channels;
+            float sum[Channels] = {};
+            for (std::size_t k = 0; k < tap.weights.size(); ++k, in += Channels) {
+                for (int c = 0; c < Channels; ++c) {
+                    sum[c] += tap.weights[k] * in[c];
+                }
+            }
+            std::uint32_t pixel = 0;
+            for (int c = 0; c < Channels; ++c) {
+                // Rounded half up, as lround does for sums that are never
+                // negative, without its library call per channel, which cost
+                // more than the filter itself. In double, s + 0.5 is exact.
+                const double clamped = std::clamp(sum[c], 0.0f, 255.0f);
+                pixel |= static_cast<std::uint32_t>(clamped + 0.5) << (8 * c);
+            }
+            out[x] = pixel;
+        }
+    }
+}
+
+bool SizeAllowed(const std::uint8_t* bytes, std::size_t size)
+{
+    return bytes && size != 0 && size <= static_cast<std::size_t>(std::numeric_limits<int>::max());
+}
+
 }  // namespace
 
 std::optional<Image> DecodeJpeg(const std::uint8_t* bytes, std::size_t size)
 {
-    if (!bytes || size == 0 || size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    if (!SizeAllowed(bytes, size)) {
         return std::nullopt;
     }
     int width = 0;
@@ -86,52 +132,64 @@ std::optional<Image> DecodeJpeg(const std::uint8_t* bytes, std::size_t size)
     return image;
 }
 
+std::optional<PictureSize> JpegSize(const std::uint8_t* bytes, std::size_t size)
+{
+    PictureSize picture;
+    int components = 0;
+    if (!SizeAllowed(bytes, size) ||
+        !stbi_info_from_memory(bytes, static_cast<int>(size), &picture.width, &picture.height, &components)) {
+        return std::nullopt;
+    }
+    return picture;
+}
+
+bool DecodeJpegScaledInto(const std::uint8_t* bytes, std::size_t size, int width, int height,
+                          std::uint32_t* target)
+{
+    if (!target || width < 1 || height < 1 || !SizeAllowed(bytes, size)) {
+        return false;
+    }
+    // Three bytes a pixel, red first, scaled from where the decoder left
+    // them: no second copy of the whole picture.
+    constexpr int Rgb = 3;
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+    int components = 0;
+    stbi_uc* rgb = stbi_load_from_memory(bytes, static_cast<int>(size), &sourceWidth, &sourceHeight, &components,
+                                         Rgb);
+    if (!rgb) {
+        return false;
+    }
+    const std::size_t stride = static_cast<std::size_t>(sourceWidth) * Rgb;
+    ScaleRows(sourceWidth, sourceHeight, width, height, target, [&](int y, float weight, float* column) {
+        const stbi_uc* in = rgb + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < sourceWidth; ++x, in += Rgb, column += Channels) {
+            column[0] += weight * static_cast<float>(in[2]);
+            column[1] += weight * static_cast<float>(in[1]);
+            column[2] += weight * static_cast<float>(in[0]);
+            column[3] += weight * 255.0f;
+        }
+    });
+    stbi_image_free(rgb);
+    return true;
+}
+
 Image ScaleImage(const Image& source, int width, int height)
 {
-    if (width < 1 || height < 1 || source.width < 1 || source.height < 1) {
+    if (width < 1 || height < 1 || source.width < 1 || source.height < 1 ||
+        source.pixels.size() != static_cast<std::size_t>(source.width) * source.height) {
         return {};
     }
-    const std::vector<Tap> across = TapsFor(source.width, width);
-    const std::vector<Tap> down = TapsFor(source.height, height);
-
-    // Rows first, into floating-point channels; then the columns.
-    std::vector<float> rows(static_cast<std::size_t>(source.height) * width * Channels);
-    for (int y = 0; y < source.height; ++y) {
-        const std::uint32_t* in = &source.pixels[static_cast<std::size_t>(y) * source.width];
-        float* out = &rows[static_cast<std::size_t>(y) * width * Channels];
-        for (int x = 0; x < width; ++x) {
-            const Tap& tap = across[static_cast<std::size_t>(x)];
-            float sum[Channels] = {};
-            for (std::size_t k = 0; k < tap.weights.size(); ++k) {
-                const std::uint32_t p = in[tap.first + static_cast<int>(k)];
-                for (int c = 0; c < Channels; ++c) {
-                    sum[c] += tap.weights[k] * static_cast<float>((p >> (8 * c)) & 0xFF);
-                }
-            }
-            std::copy(sum, sum + Channels, out + x * Channels);
-        }
-    }
-
     Image scaled{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
-    for (int y = 0; y < height; ++y) {
-        const Tap& tap = down[static_cast<std::size_t>(y)];
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t pixel = 0;
-            for (int c = 0; c < Channels; ++c) {
-                float sum = 0;
-                for (std::size_t k = 0; k < tap.weights.size(); ++k) {
-                    const std::size_t row = static_cast<std::size_t>(tap.first) + k;
-                    sum += tap.weights[k] * rows[(row * width + x) * Channels + c];
-                }
-                // Rounded half up, as lround does for sums that are never
-                // negative, without its library call per channel, which cost
-                // more than the filter itself. In double, s + 0.5 is exact.
-                const double clamped = std::clamp(sum, 0.0f, 255.0f);
-                const auto level = static_cast<std::uint32_t>(clamped + 0.5);
-                pixel |= level << (8 * c);
-            }
-            scaled.pixels[static_cast<std::size_t>(y) * width + x] = pixel;
-        }
-    }
+    ScaleRows(source.width, source.height, width, height, scaled.pixels.data(),
+              [&](int y, float weight, float* column) {
+                  const std::uint32_t* in = &source.pixels[static_cast<std::size_t>(y) * source.width];
+                  for (int x = 0; x < source.width; ++x, column += Channels) {
+                      const std::uint32_t p = in[x];
+                      for (int c = 0; c < Channels; ++c) {
+                          column[c] += weight * static_cast<float>((p >> (8 * c)) & 0xFF);
+                      }
+                  }
+              });
     return scaled;
 }

@@ -1,8 +1,6 @@
 #include "win32/picture_resource.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <optional>
 
 #include "core/image.h"
 
@@ -54,20 +52,21 @@ UniqueBitmap LoadPictureResource(std::initializer_list<int> copies, int width, i
     if (width <= 0 || height <= 0) {
         return {};
     }
-    std::optional<Image> picture;
+    // The first copy at least as large as asked, else the last there is;
+    // only that one is decoded.
+    ResourceBytes chosen;
     for (const int id : copies) {
         const ResourceBytes bytes = FindRcData(id);
-        if (auto decoded = DecodeJpeg(bytes.data, bytes.size)) {
-            picture = std::move(decoded);
-            if (picture->width >= width && picture->height >= height) {
+        if (const auto size = JpegSize(bytes.data, bytes.size)) {
+            chosen = bytes;
+            if (size->width >= width && size->height >= height) {
                 break;
             }
         }
     }
-    if (!picture) {
+    if (!chosen.data) {
         return {};
     }
-    const Image scaled = ScaleImage(*picture, width, height);
 
     BITMAPINFO bmi{};
     bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
@@ -78,10 +77,10 @@ UniqueBitmap LoadPictureResource(std::initializer_list<int> copies, int width, i
     bmi.bmiHeader.biCompression = BI_RGB;
     void* pixels = nullptr;
     UniqueBitmap bitmap(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &pixels, nullptr, 0));
-    if (!bitmap || !pixels) {
+    if (!bitmap || !pixels ||
+        !DecodeJpegScaledInto(chosen.data, chosen.size, width, height, static_cast<std::uint32_t*>(pixels))) {
         return {};
     }
-    std::copy(scaled.pixels.begin(), scaled.pixels.end(), static_cast<std::uint32_t*>(pixels));
     return bitmap;
 }
 

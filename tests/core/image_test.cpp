@@ -180,3 +180,67 @@ TEST_CASE("no size below one pixel, and nothing from an empty picture")
     CHECK(ScaleImage(one, -1, 5).pixels.empty());
     CHECK(ScaleImage(Image{}, 4, 4).pixels.empty());
 }
+
+TEST_CASE("decoding straight into the target gives what decoding and then scaling give, pixel for pixel")
+{
+    struct Case {
+        const char* resource;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"banner.jpg", 319, 159},        // the banner at 96 DPI
+        {"banner-large.jpg", 478, 239},  // at 150 %
+        {"banner.jpg", 400, 200},        // the stored size
+        {"banner.jpg", 401, 333},        // enlarged, the axes apart
+        {"banner.jpg", 1, 1},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.resource);
+        CAPTURE(c.width);
+        CAPTURE(c.height);
+        const std::string bytes = Resource(c.resource);
+        const auto decoded = Decode(bytes);
+        REQUIRE(decoded);
+        const Image expected = ScaleImage(*decoded, c.width, c.height);
+        std::vector<std::uint32_t> target(static_cast<std::size_t>(c.width) * c.height, 0x12345678u);
+        REQUIRE(DecodeJpegScaledInto(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), c.width,
+                                     c.height, target.data()));
+        CHECK(target == expected.pixels);
+    }
+}
+
+TEST_CASE("a JPEG's size is read from its header; what is not a JPEG has none and is never written")
+{
+    const std::string small = Resource("banner.jpg");
+    const std::string large = Resource("banner-large.jpg");
+    const auto bytesOf = [](const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); };
+    const auto smallSize = JpegSize(bytesOf(small), small.size());
+    const auto largeSize = JpegSize(bytesOf(large), large.size());
+    REQUIRE(smallSize);
+    REQUIRE(largeSize);
+    CHECK(smallSize->width == 400);
+    CHECK(smallSize->height == 200);
+    CHECK(largeSize->width == 800);
+    CHECK(largeSize->height == 400);
+
+    const std::string notJpeg = "not a picture at all";
+    CHECK_FALSE(JpegSize(bytesOf(notJpeg), notJpeg.size()));
+    CHECK_FALSE(JpegSize(nullptr, 0));
+    CHECK_FALSE(JpegSize(bytesOf(small), 0));
+
+    struct Case {
+        const std::string* bytes;
+        int width;
+        int height;
+    };
+    const Case refused[] = {{&notJpeg, 4, 4}, {&small, 0, 4}, {&small, 4, -1}};
+    for (const Case& c : refused) {
+        CAPTURE(c.width);
+        CAPTURE(c.height);
+        std::vector<std::uint32_t> target(16, 0x12345678u);
+        CHECK_FALSE(DecodeJpegScaledInto(bytesOf(*c.bytes), c.bytes->size(), c.width, c.height, target.data()));
+        CHECK(target == std::vector<std::uint32_t>(16, 0x12345678u));
+    }
+    CHECK_FALSE(DecodeJpegScaledInto(bytesOf(small), small.size(), 4, 4, nullptr));
+}
