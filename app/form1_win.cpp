@@ -91,11 +91,11 @@ private:
 
 }  // namespace
 
-void TForm1::RegisterClasses(HICON icon)
+void TForm1::RegisterClasses(const win32::WindowIcons& icons)
 {
     win32::Window::RegisterClass(TARVELO_MAIN_CLASS,
                                  reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)),
-                                 0, icon);
+                                 0, icons);
     win32::RegisterControlClasses();
 }
 

@@ -25,7 +25,7 @@ class TForm1 : public win32::Window {
 public:
     explicit TForm1(win32::Win32Platform& platform) : platform_(platform) {}
 
-    static void RegisterClasses(HICON icon);
+    static void RegisterClasses(const win32::WindowIcons& icons);
     // Builds the window with every control, transparent, the fade timer
     // running. Throws Error when a part cannot be made.
     void CreateForm();

@@ -45,14 +45,15 @@ LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam,
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND CreateApplicationWindow(HICON icon)
+HWND CreateApplicationWindow(const win32::WindowIcons& icons)
 {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = ApplicationWindowProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = TARVELO_APP_CLASS;
-    wc.hIcon = icon;
+    wc.hIcon = icons.icon;
+    wc.hIconSm = icons.smallIcon;
     RegisterClassExA(&wc);
     return CreateWindowExA(WS_EX_TOOLWINDOW, TARVELO_APP_CLASS, ApplicationTitle, WS_POPUP, 0, 0, 0, 0,
                            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -93,11 +94,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
 
-    const HICON icon = LoadIconA(instance, "MAINICON");
+    const win32::WindowIcons icons = win32::WindowIcons::Load(instance, "MAINICON");
     win32::Win32Platform platform;
-    const HWND applicationWindow = CreateApplicationWindow(icon);
+    const HWND applicationWindow = CreateApplicationWindow(icons);
     platform.SetApplicationWindow(applicationWindow);
-    TForm1::RegisterClasses(icon);
+    TForm1::RegisterClasses(icons);
 
     int exitCode = 0;
     {

@@ -6,10 +6,19 @@
 
 namespace win32 {
 
+WindowIcons WindowIcons::Load(HINSTANCE instance, const char* name)
+{
+    const auto load = [&](int width, int height) {
+        return static_cast<HICON>(LoadImageA(instance, name, IMAGE_ICON, width, height, LR_SHARED));
+    };
+    return {load(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)),
+            load(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON))};
+}
+
 // Our windows are Unicode windows: a text set on one through the W functions
 // keeps every character, whatever the ANSI code page (an ANSI window would
 // store it in that code page).
-void Window::RegisterClass(const char* className, HBRUSH background, UINT style, HICON icon)
+void Window::RegisterClass(const char* className, HBRUSH background, UINT style, WindowIcons icons)
 {
     const std::wstring name = Widen(className);
     WNDCLASSEXW wc{};
@@ -20,7 +29,8 @@ void Window::RegisterClass(const char* className, HBRUSH background, UINT style,
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = background;
     wc.lpszClassName = name.c_str();
-    wc.hIcon = icon;
+    wc.hIcon = icons.icon;
+    wc.hIconSm = icons.smallIcon;
     RegisterClassExW(&wc);
 }
 

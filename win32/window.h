@@ -6,6 +6,17 @@
 
 namespace win32 {
 
+// A window's icons, for the title bar and the task bar (small) and for
+// Alt+Tab (large). A class given the large one alone gets a small one
+// derived from it at its registration: loaded once, both serve every class.
+struct WindowIcons {
+    HICON icon = nullptr;
+    HICON smallIcon = nullptr;
+
+    // The program's icon resource at both sizes, each loaded once per process.
+    static WindowIcons Load(HINSTANCE instance, const char* name);
+};
+
 class Window {
 public:
     Window() = default;
@@ -18,7 +29,7 @@ public:
     // Registers a class whose windows are Window objects, Unicode windows.
     // Names and texts here are UTF-8.
     static void RegisterClass(const char* className, HBRUSH background, UINT style = 0,
-                              HICON icon = nullptr);
+                              WindowIcons icons = {});
 
 protected:
     HWND Create(DWORD exStyle, const char* className, const char* text, DWORD style, RECT bounds,
