@@ -78,6 +78,18 @@ PagePlaces PlacesAt(UINT dpi, HFONT font)
     return places;
 }
 
+// The window's place at this scale: centred on the primary display, never
+// above or left of it.
+RECT CentredPlace(UINT dpi)
+{
+    const AtDpi S(dpi);
+    const SIZE size =
+        win32::WindowSizeForClient(S(layout::ClientWidth), S(layout::ClientHeight), FormStyle, FormExStyle, dpi);
+    const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - static_cast<int>(size.cx)) / 2);
+    const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - static_cast<int>(size.cy)) / 2);
+    return {left, top, left + size.cx, top + size.cy};
+}
+
 // The About label as the About page's text needs it.
 class AboutLabel : public TextControl {
 public:
@@ -115,8 +127,9 @@ bool TForm1::Guarded(Handler&& handler)
 
 void TForm1::CreateForm()
 {
-    if (!Create(FormExStyle, TARVELO_MAIN_CLASS, ApplicationTitle, FormStyle,
-                RECT{0, 0, layout::ClientWidth, layout::ClientHeight}, nullptr, 0)) {
+    // Made where it will show, at its size: nothing to move before the show.
+    if (!Create(FormExStyle, TARVELO_MAIN_CLASS, ApplicationTitle, FormStyle, CentredPlace(win32::GetSystemDpi()),
+                nullptr, 0)) {
         throw Error(WindowNotCreated);
     }
     // Fully transparent until the fade-in starts. Without per-window opacity
@@ -217,13 +230,15 @@ void TForm1::Show()
 {
     Guarded([&] { FormShow(); });
 
-    // Centred on the primary display, never above or left of it.
-    const AtDpi S(dpi_);
-    const SIZE size = win32::WindowSizeForClient(S(layout::ClientWidth), S(layout::ClientHeight), FormStyle,
-                                                 FormExStyle, dpi_);
-    const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - static_cast<int>(size.cx)) / 2);
-    const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - static_cast<int>(size.cy)) / 2);
-    SetWindowPos(hwnd(), nullptr, left, top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Made at the system's scale; a window that got another one is placed
+    // again for its own.
+    const RECT place = CentredPlace(dpi_);
+    RECT now{};
+    GetWindowRect(hwnd(), &now);
+    if (!EqualRect(&place, &now)) {
+        SetWindowPos(hwnd(), nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     ShowWindow(hwnd(), SW_SHOWNORMAL);
     UpdateWindow(hwnd());
     SetFocus(TabbedNotebook1.hwnd());

@@ -44,6 +44,19 @@ UINT GetWindowDpi(HWND hwnd)
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
+UINT GetSystemDpi()
+{
+    using GetDpi = UINT(WINAPI*)();
+    if (const auto getDpi = User32Function<GetDpi>("GetDpiForSystem")) {
+        if (const UINT dpi = getDpi()) {
+            return dpi;
+        }
+    }
+    const WindowDC screen(nullptr);
+    const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
 SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi)
 {
     RECT rect{0, 0, clientWidth, clientHeight};

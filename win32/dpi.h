@@ -14,6 +14,10 @@ void EnablePerMonitorDpiAwareness();
 
 UINT GetWindowDpi(HWND hwnd);
 
+// The scale of the primary display as the system gives it before any window
+// exists (a window made there usually gets it).
+UINT GetSystemDpi();
+
 // Outer size of a window whose client area is clientWidth x clientHeight.
 SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi);
 
