@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a user of Tarvelo waits for, against programs that do the same work
 # with nothing of their own, started in turn under Wine on a virtual screen.
-# Usage: scripts/bench.sh BUILD [ROUNDS]   (or BENCH_RUNS=N; 40 rounds)
+# Usage: scripts/bench.sh BUILD [ROUNDS]   (or BENCH_RUNS=N; 40 rounds of
+#        start-up, 80 of Run and About)
 #        BENCH_AGAINST=OTHER.exe scripts/bench.sh BUILD [ROUNDS]
 #        BENCH_SAME=1 scripts/bench.sh BUILD [ROUNDS]
 #        BENCH_ONLY=start-up or actions: that part alone (no exe size)
@@ -41,7 +42,13 @@ set -uo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 BUILD="${1:-build}"
-ROUNDS="${2:-${BENCH_RUNS:-40}}"
+ROUNDS="${2:-${BENCH_RUNS:-}}"
+# A Run's and an About's figures vary more from round to round than a
+# start's (the file flushes, the game's own start): at 40 rounds the Run's
+# interval was some 5 % wide on either side, wider than the distance
+# between its figure and its target.
+STARTUP_ROUNDS="${ROUNDS:-40}"
+ACTION_ROUNDS="${ROUNDS:-80}"
 AGAINST="${BENCH_AGAINST:-}"
 SAME="${BENCH_SAME:-}"
 ONLY="${BENCH_ONLY:-}"
@@ -65,7 +72,7 @@ for f in "$WIN/Tarvelo.exe" "$WIN/bench/minimal.exe" "$WIN/bench/floor.exe" "$WI
     exit 1
   fi
 done
-if ! [[ "$ROUNDS" =~ ^[1-9][0-9]*$ ]]; then
+if [ -n "$ROUNDS" ] && ! [[ "$ROUNDS" =~ ^[1-9][0-9]*$ ]]; then
   echo "the number of rounds must be a positive whole number, not '$ROUNDS'" >&2
   exit 2
 fi
@@ -123,8 +130,10 @@ wine_set_dpi 96
 # A wineserver that stays up, so that no start pays for the server's own start.
 wineserver_start
 
-measure() {  # the measuring program's arguments
-  "$WINE" "$WIN/bench/measure.exe" "$@" --rounds "$ROUNDS"
+measure() {  # the number of rounds, then the measuring program's arguments
+  local rounds="$1"
+  shift
+  "$WINE" "$WIN/bench/measure.exe" "$@" --rounds "$rounds"
 }
 
 if [ -n "$AGAINST" ]; then
@@ -134,7 +143,7 @@ else
     MINIMAL="$(place minimal "$WIN/bench/minimal.exe")" && BARE="$(place bare "$WIN/bench/bare.exe")" || exit 1
 fi
 
-echo "Wine: $("$WINE" --version 2>/dev/null) ($FLAVOUR build), Xvfb 1024x768, $ROUNDS rounds"
+echo "Wine: $("$WINE" --version 2>/dev/null) ($FLAVOUR build), Xvfb 1024x768, $STARTUP_ROUNDS rounds of start-up, $ACTION_ROUNDS of Run and About"
 status=0
 want() {  # $1 = start-up or actions: whether that part is measured
   [ -z "$ONLY" ] || [ "$ONLY" = "$1" ]
@@ -150,7 +159,7 @@ if [ -n "$AGAINST" ]; then
     echo
     echo "== Start-up and working set"
     load_before
-    measure start-up --csv "$(winpath "$BUILD/bench-ab-startup.csv")" \
+    measure "$STARTUP_ROUNDS" start-up --csv "$(winpath "$BUILD/bench-ab-startup.csv")" \
       --program new "$(winpath "$NEW")" TForm1 \
       --program old "$(winpath "$OLD")" TForm1 \
       --ratio start-up new old --ratio working-set new old || status=1
@@ -160,7 +169,7 @@ if [ -n "$AGAINST" ]; then
     echo
     echo "== Run and About"
     load_before
-    measure actions --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
+    measure "$ACTION_ROUNDS" actions --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
       --csv "$(winpath "$BUILD/bench-ab-actions.csv")" \
       --program new "$(winpath "$NEW")" TForm1 \
       --program old "$(winpath "$OLD")" TForm1 \
@@ -174,7 +183,7 @@ if want start-up; then
   echo
   echo "== Start-up and working set: Tarvelo against the floor and the minimal window"
   load_before
-  measure start-up --csv "$(winpath "$BUILD/bench-startup.csv")" \
+  measure "$STARTUP_ROUNDS" start-up --csv "$(winpath "$BUILD/bench-startup.csv")" \
     --program Tarvelo "$(winpath "$TARVELO")" TForm1 \
     --program floor "$(winpath "$FLOOR")" BenchFloor \
     --program minimal "$(winpath "$MINIMAL")" BenchMinimal \
@@ -190,7 +199,7 @@ if want actions; then
   echo
   echo "== Run and About: Tarvelo against the bare program"
   load_before
-  measure actions --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
+  measure "$ACTION_ROUNDS" actions --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
     --csv "$(winpath "$BUILD/bench-actions.csv")" \
     --program Tarvelo "$(winpath "$TARVELO")" TForm1 \
     --program bare "$(winpath "$BARE")" BenchBare \
