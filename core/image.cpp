@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
@@ -108,27 +109,43 @@ bool SizeAllowed(const std::uint8_t* bytes, std::size_t size)
     return bytes && size != 0 && size <= static_cast<std::size_t>(std::numeric_limits<int>::max());
 }
 
+struct DecoderFree {
+    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
+};
+
+// The pixels as the decoder leaves them, rows top first, channels bytes a
+// pixel, red first; none when the bytes are not a JPEG.
+struct Decoded {
+    std::unique_ptr<stbi_uc, DecoderFree> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+Decoded Decode(const std::uint8_t* bytes, std::size_t size, int channels)
+{
+    Decoded decoded;
+    if (SizeAllowed(bytes, size)) {
+        int components = 0;
+        decoded.pixels.reset(stbi_load_from_memory(bytes, static_cast<int>(size), &decoded.width, &decoded.height,
+                                                   &components, channels));
+    }
+    return decoded;
+}
+
 }  // namespace
 
 std::optional<Image> DecodeJpeg(const std::uint8_t* bytes, std::size_t size)
 {
-    if (!SizeAllowed(bytes, size)) {
+    const Decoded rgba = Decode(bytes, size, Channels);
+    if (!rgba.pixels) {
         return std::nullopt;
     }
-    int width = 0;
-    int height = 0;
-    int components = 0;
-    stbi_uc* rgba = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &components,
-                                          Channels);
-    if (!rgba) {
-        return std::nullopt;
-    }
-    Image image{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
+    Image image{rgba.width, rgba.height,
+                std::vector<std::uint32_t>(static_cast<std::size_t>(rgba.width) * rgba.height)};
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        const stbi_uc* p = rgba + i * Channels;
+        const stbi_uc* p = rgba.pixels.get() + i * Channels;
         image.pixels[i] = 0xFF000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     }
-    stbi_image_free(rgba);
     return image;
 }
 
@@ -146,31 +163,26 @@ std::optional<PictureSize> JpegSize(const std::uint8_t* bytes, std::size_t size)
 bool DecodeJpegScaledInto(const std::uint8_t* bytes, std::size_t size, int width, int height,
                           std::uint32_t* target)
 {
-    if (!target || width < 1 || height < 1 || !SizeAllowed(bytes, size)) {
+    if (!target || width < 1 || height < 1) {
         return false;
     }
-    // Three bytes a pixel, red first, scaled from where the decoder left
-    // them: no second copy of the whole picture.
+    // Three bytes a pixel, scaled from where the decoder left them: no
+    // second copy of the whole picture.
     constexpr int Rgb = 3;
-    int sourceWidth = 0;
-    int sourceHeight = 0;
-    int components = 0;
-    stbi_uc* rgb = stbi_load_from_memory(bytes, static_cast<int>(size), &sourceWidth, &sourceHeight, &components,
-                                         Rgb);
-    if (!rgb) {
+    const Decoded rgb = Decode(bytes, size, Rgb);
+    if (!rgb.pixels) {
         return false;
     }
-    const std::size_t stride = static_cast<std::size_t>(sourceWidth) * Rgb;
-    ScaleRows(sourceWidth, sourceHeight, width, height, target, [&](int y, float weight, float* column) {
-        const stbi_uc* in = rgb + static_cast<std::size_t>(y) * stride;
-        for (int x = 0; x < sourceWidth; ++x, in += Rgb, column += Channels) {
+    const std::size_t stride = static_cast<std::size_t>(rgb.width) * Rgb;
+    ScaleRows(rgb.width, rgb.height, width, height, target, [&](int y, float weight, float* column) {
+        const stbi_uc* in = rgb.pixels.get() + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < rgb.width; ++x, in += Rgb, column += Channels) {
             column[0] += weight * static_cast<float>(in[2]);
             column[1] += weight * static_cast<float>(in[1]);
             column[2] += weight * static_cast<float>(in[0]);
             column[3] += weight * 255.0f;
         }
     });
-    stbi_image_free(rgb);
     return true;
 }
 
