@@ -38,4 +38,3 @@ bool DecodeJpegScaledInto(const std::uint8_t* bytes, std::size_t size, int width
 // ringing); enlarging interpolates linearly between pixel centres. An empty
 // image for a size below 1 x 1 or an empty source.
 Image ScaleImage(const Image& source, int width, int height);
-

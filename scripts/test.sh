@@ -157,6 +157,23 @@ for exe in "$BUILD/win/Tarvelo.exe" "$BUILD/win64/Tarvelo.exe"; do
   run_check "import slots and load-time DLLs of $exe" "$BUILD/native/import_slot_check" "$exe"
 done
 
+# --- where the exes' sections lie in the file ----------------------------------
+# Wine maps a section from the file only where it starts at a page boundary
+# there; any other it reads whole into fresh memory at every start.
+sections_on_pages() {  # $1 = exe
+  local table off
+  table="$(x86_64-w64-mingw32-objdump -h "$1")" || return 1
+  # Rows: Idx Name Size VMA LMA File-off Algn; .bss has no bytes in the file.
+  off="$(awk '$1 ~ /^[0-9]+$/ && $6 !~ /^0+$/ && $6 !~ /000$/ { print $2 " at 0x" $6 }' <<<"$table")"
+  if [ -n "$off" ] || ! grep -q '\.text' <<<"$table"; then
+    echo "sections off a page boundary in the file:" ${off:-"(no section table read)"}
+    return 1
+  fi
+}
+for exe in "$BUILD/win/Tarvelo.exe" "$BUILD/win64/Tarvelo.exe"; do
+  run_check "every section of $exe starts at a page boundary in the file" sections_on_pages "$exe"
+done
+
 # --- under Wine ---------------------------------------------------------------
 wine_env_init "$WIN"
 rm -rf "$WIN/screenshots" "$WIN/ui-tmp" "$BUILD/screenshots"
