@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a user of Tarvelo waits for, against programs that do the same work
 # with nothing of their own, started in turn under Wine on a virtual screen.
-# Usage: scripts/bench.sh BUILD [ROUNDS]   (or BENCH_RUNS=N; 40 rounds of
+# Usage: scripts/bench.sh BUILD [ROUNDS]   (or BENCH_RUNS=N; 120 rounds of
 #        start-up, 80 of Run and About)
 #        BENCH_AGAINST=OTHER.exe scripts/bench.sh BUILD [ROUNDS]
 #        BENCH_SAME=1 scripts/bench.sh BUILD [ROUNDS]
@@ -43,11 +43,11 @@ set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 BUILD="${1:-build}"
 ROUNDS="${2:-${BENCH_RUNS:-}}"
-# A Run's and an About's figures vary more from round to round than a
-# start's (the file flushes, the game's own start): at 40 rounds the Run's
-# interval was some 5 % wide on either side, wider than the distance
-# between its figure and its target.
-STARTUP_ROUNDS="${ROUNDS:-40}"
+# At 40 rounds the intervals ran some 5 % either side of their medians: the
+# Run's (the file flushes, the game's own start), and on 8 cores of a busy
+# host the start-up's too, whose single starts there stray by a fifth. That
+# is wider than the distance between a figure and its target.
+STARTUP_ROUNDS="${ROUNDS:-120}"
 ACTION_ROUNDS="${ROUNDS:-80}"
 AGAINST="${BENCH_AGAINST:-}"
 SAME="${BENCH_SAME:-}"

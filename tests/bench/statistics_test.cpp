@@ -52,7 +52,9 @@ TEST_CASE("the median's 95 % interval is bounded by the order statistics that bi
         {6, 1, 6},
         {20, 6, 15},
         {40, 14, 27},
+        {80, 31, 50},
         {100, 40, 61},
+        {120, 49, 72},
     };
     for (const Case& c : cases) {
         CAPTURE(c.n);
