@@ -19,7 +19,7 @@
 #include "info/about.h"
 #include "info/results_folder.h"
 #include "resources/resource.h"
-#include "run/backup_record.h"
+#include "run/game_record.h"
 #include "run/engine_config.h"
 #include "run/run_flow.h"
 #include "win32/controls/control.h"
@@ -401,18 +401,18 @@ void TForm1::FormClose()
     // The game may still write its settings: our entry goes back once it has
     // ended, or it would be written back after us. The game of a Tarvelo
     // that was ended before it counts as ours.
-    if (platform_.GameRunning() || AdoptLeftoverGame(platform_)) {
+    if (GameOfOursRuns(platform_, engineConfig_)) {
         restoreAfterGame_ = true;
         return;
     }
-    RestoreEngineConfigAtClose(platform_, SleepMs);
+    RestoreEngineConfigAtClose(platform_, engineConfig_, SleepMs);
 }
 
 void TForm1::FinishRestoreAfterGame()
 {
     platform_.WaitForGame();
     try {
-        RestoreEngineConfigAtClose(platform_, SleepMs);
+        RestoreEngineConfigAtClose(platform_, engineConfig_, SleepMs);
     } catch (const std::exception& error) {
         win32::ShowErrorReportWithoutWindow(error.what());
     }
@@ -421,7 +421,7 @@ void TForm1::FinishRestoreAfterGame()
 void TForm1::EndSession()
 {
     try {
-        RestoreEngineConfigAtSessionEnd(platform_, SleepMs);
+        RestoreEngineConfigAtSessionEnd(platform_, engineConfig_, SleepMs);
     } catch (...) {
         // Nobody is left to tell; what was not put back waits for the next close.
     }
@@ -461,7 +461,7 @@ void TForm1::SpeedButton1Click()
     }
     runInProgress_ = true;
     const ScopeExit done([this] { runInProgress_ = false; });
-    RunBenchmark(platform_, OpenDialog1, [this] { return ReadSettings(); });
+    RunBenchmark(platform_, engineConfig_, OpenDialog1, [this] { return ReadSettings(); });
 }
 
 void TForm1::TShowTimer()

@@ -8,6 +8,7 @@
 
 #include "app/page_controls_win.h"
 #include "run/command_line.h"
+#include "run/engine_config.h"
 #include "win32/controls/notebook.h"
 #include "win32/controls/panel.h"
 #include "win32/controls/picture.h"
@@ -87,6 +88,8 @@ private:
     // The file name OpenDialog1 keeps: a dialog cancelled later still runs
     // the game chosen before.
     std::string OpenDialog1;
+    // Where this Tarvelo's Runs patched the configuration: the close acts there.
+    EngineConfigSession engineConfig_;
     win32::Notebook TabbedNotebook1;
     // The controls on the pages, as the description lists them; the handlers
     // reach those they use by name.

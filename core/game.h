@@ -13,10 +13,17 @@ inline constexpr const char* EngineConfigName = "UTEngine.ini";
 inline constexpr const char* EngineBackupName = "UTEngine.ini.bak";
 // One fixed name beside the configuration, so that a file left by a killed
 // process is found and removed by the next write or restore.
-inline constexpr const char* EngineConfigTempName = "UTEngine.ini.tarvelo-tmp";
-// Beside the backup while it is ours: written before the backup is made, it
-// names the game of the last Run; it goes with the backup.
+inline constexpr const char* EngineConfigTempName = "UTEngine.ini.tarvelo-tmp";  // EngineConfigName + TempSuffix
+// The journal beside our backup: written before the backup is made, it names
+// the backup by its bytes, the file patched, the game and any write under
+// way; it goes after the backup.
 inline constexpr const char* EngineBackupRecordName = "UTEngine.ini.tarvelo";
+// Where the journal's next version is written and flushed before it is
+// renamed over the journal: the journal is never torn.
+inline constexpr const char* EngineBackupRecordTempName = "UTEngine.ini.tarvelo-new";
+// The suffix of the temporary file beside the file patched (a link's target
+// may lie in another folder).
+inline constexpr const char* TempSuffix = ".tarvelo-tmp";
 inline constexpr const char* SmoothFrameRateSection = "Engine.GameEngine";
 inline constexpr const char* SmoothFrameRateKey = "bSmoothFrameRate";
 inline constexpr const char* SmoothFrameRateValue = "True";

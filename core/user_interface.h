@@ -71,6 +71,12 @@ public:
     // wait for the game then see it, as after a start of our own). False
     // when no such process runs.
     virtual bool AdoptGame(const GameProcess& game) = 0;
+    // Takes as the game of the last start a process of that image path
+    // created at or after notBefore, when one runs: the game of a start that
+    // a crash kept from being recorded. False when none runs.
+    virtual bool AdoptGameStartedSince(const std::string& path, std::uint64_t notBefore) = 0;
+    // The system time in the unit of GameProcess::created.
+    virtual std::uint64_t Now() = 0;
     // The system's sound for a request that is refused.
     virtual void PlayRefusalSound() = 0;
 };

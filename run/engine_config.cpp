@@ -1,146 +1,390 @@
 #include "run/engine_config.h"
 
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/game.h"
-#include "run/backup_record.h"
 #include "run/ini_entry_writer.h"
 
 namespace {
-
-// The temporary name's counterpart for the file a link points to, beside that file.
-constexpr const char* TempSuffix = ".tarvelo-tmp";
 
 std::string Patch(const std::string& bytes)
 {
     return WriteIniEntry(bytes, SmoothFrameRateSection, SmoothFrameRateKey, SmoothFrameRateValue);
 }
 
-// Sets the entry in the file (the link's target, where the configuration is
-// a link) and puts the new content in place with one replace, so that the
-// configuration is never half-written. Any failure leaves it as it was.
-void WriteSmoothFrameRate(FileSystem& files, const std::string& configPath, const std::string& target)
+std::string TempOf(const EngineConfigPaths& paths, const std::string& target)
 {
-    const std::string failure = "Unable to write to " + configPath;
-    const auto bytes = files.ReadWholeFile(target);
-    if (!bytes) {
-        throw EIniFileException(failure);
-    }
-    const std::string patched = Patch(*bytes);
-    if (patched == *bytes) {
-        return;
-    }
-    if (!files.ReplaceFileContents(target, target + TempSuffix, patched)) {
-        throw EIniFileException(failure);
-    }
+    return target == paths.config ? paths.temp : target + TempSuffix;
 }
 
-// Copies the configuration under the temporary name first and then moves it
-// to the backup's name, so that a kill in the middle of the copy never leaves
-// a partial backup for the close to restore.
-bool MakeBackup(FileSystem& files, const EngineConfigPaths& paths)
+// Removes a file of ours; true when it is gone. One marked read-only (by a
+// user, a copy tool) is ours all the same.
+bool RemoveOurs(FileSystem& files, const std::string& path)
 {
-    if (!files.CopyFileNoReplace(paths.config, paths.temp)) {
-        files.RemoveFile(paths.temp);
+    if (!files.FileExists(path)) {
+        return true;
+    }
+    if (files.IsReadOnly(path)) {
+        files.ClearReadOnly(path);
+    }
+    return files.RemoveFile(path);
+}
+
+bool ReadsAs(FileSystem& files, const std::string& path, const std::string& bytes)
+{
+    const auto read = files.ReadWholeFile(path);
+    return read && *read == bytes;
+}
+
+enum class Written {
+    Done,       // the file holds the bytes
+    Unchanged,  // it holds what it held before
+    Torn,       // it may hold neither: the journal announces the write, and
+                // the bytes wait in the temporary file for the next try
+};
+
+// Puts bytes in target: one replacing rename where it can be done; where
+// another program holds the file open sharing writes, in place, announced in
+// the journal first with the bytes already flushed to the temporary file,
+// then read back. A write that stops part way (a full drive) is undone with
+// the bytes from before.
+Written WriteFile(FileSystem& files, const EngineConfigPaths& paths, Journal& journal, const std::string& target,
+                  const std::string& bytes, std::string& reason)
+{
+    const std::string temp = TempOf(paths, target);
+    if (files.ReplaceFileContents(target, temp, bytes)) {
+        return Written::Done;
+    }
+    reason = files.FailureReason();
+    if (files.IsReadOnly(target) || !files.FileExists(target)) {
+        return Written::Unchanged;
+    }
+    const auto before = files.ReadWholeFile(target);
+    if (!before) {
+        reason = files.FailureReason();
+        return Written::Unchanged;
+    }
+    files.RemoveFile(temp);
+    if (!files.CreateNewFile(temp, bytes)) {
+        reason = files.FailureReason();
+        files.RemoveFile(temp);
+        return Written::Unchanged;
+    }
+    journal.write = AnnouncedWrite{target, DigestOf(bytes)};
+    if (!SaveJournal(files, paths, journal)) {
+        reason = files.FailureReason();
+        journal.write.reset();
+        files.RemoveFile(temp);
+        return Written::Unchanged;
+    }
+    bool done = files.OverwriteInPlace(target, bytes);
+    if (!done) {
+        reason = files.FailureReason();
+    }
+    done = done && ReadsAs(files, target, bytes);
+    // Not written: untouched (the holder shares no writing), or put back.
+    if (!done && !ReadsAs(files, target, *before) &&
+        !(files.OverwriteInPlace(target, *before) && ReadsAs(files, target, *before))) {
+        return Written::Torn;
+    }
+    // Done or undone: nothing is under way any more. Should the journal keep
+    // the announcement, a later look finds the file as announced or finishes it.
+    journal.write.reset();
+    SaveJournal(files, paths, journal);
+    files.RemoveFile(temp);
+    return done ? Written::Done : Written::Unchanged;
+}
+
+// Finishes a write in place that the journal announces: the file already
+// holds the bytes announced, or gets them from the temporary file, or, where
+// those are gone, gets the backup back. False leaves the announcement.
+bool FinishAnnouncedWrite(FileSystem& files, const EngineConfigPaths& paths, Journal& journal,
+                          const std::optional<std::string>& backup)
+{
+    const AnnouncedWrite write = *journal.write;
+    const std::string temp = TempOf(paths, write.target);
+    const auto current = files.ReadWholeFile(write.target);
+    if (!current || DigestOf(*current) != write.bytes) {
+        const auto waiting = files.ReadWholeFile(temp);
+        std::string bytes;
+        if (waiting && DigestOf(*waiting) == write.bytes) {
+            bytes = *waiting;
+        } else if (backup) {
+            bytes = *backup;
+        } else {
+            return false;
+        }
+        // Renamed into place where nothing holds the file; else in place
+        // again, the announcement still standing.
+        if (!(waiting && bytes == *waiting && files.MoveFileReplacing(temp, write.target)) &&
+            !(files.OverwriteInPlace(write.target, bytes) && ReadsAs(files, write.target, bytes))) {
+            return false;
+        }
+    }
+    journal.write.reset();
+    if (!SaveJournal(files, paths, journal)) {
         return false;
     }
-    if (!files.MoveFileNoReplace(paths.temp, paths.backup)) {
-        files.RemoveFile(paths.temp);
-        return false;
-    }
+    RemoveOurs(files, temp);
     return true;
 }
 
-// The record that marks the backup about to be made as ours: written first,
-// so that a kill never leaves a backup of ours without it. A record left
-// without its backup (a kill between the two removals) is written over.
-bool WriteRecord(FileSystem& files, const EngineConfigPaths& paths)
+// What the journal of a folder says once what it announces is finished.
+struct Settled {
+    enum class State {
+        Nothing,    // nothing of ours (a stale journal is gone)
+        Ours,       // our backup, its bytes as the journal names them
+        Undecided,  // something of ours cannot be read or finished now
+        JournalIsFolder,
+    } state = State::Nothing;
+    Journal journal;
+    std::string backup;
+    std::string reason;
+};
+
+Settled Settle(FileSystem& files, const EngineConfigPaths& paths)
 {
-    const std::string text = BackupRecordText(std::nullopt);
-    return files.FileExists(paths.record) ? files.ReplaceFileContents(paths.record, paths.temp, text)
-                                          : files.CreateNewFile(paths.record, text);
+    Settled settled;
+    if (!files.FileExists(paths.record)) {
+        settled.state = files.FolderExists(paths.record) ? Settled::State::JournalIsFolder : Settled::State::Nothing;
+        return settled;
+    }
+    const auto text = files.ReadWholeFile(paths.record);
+    if (!text) {
+        settled.state = Settled::State::Undecided;
+        settled.reason = files.FailureReason();
+        return settled;
+    }
+    const auto journal = ParseJournal(*text);
+    if (!journal) {
+        // Not one we wrote whole: it names nothing.
+        RemoveOurs(files, paths.record);
+        return settled;
+    }
+    settled.journal = *journal;
+    if (settled.journal.config.empty()) {
+        settled.journal.config = files.FinalPath(paths.config);
+    }
+    std::optional<std::string> backup;
+    if (files.FileExists(paths.backup)) {
+        backup = files.ReadWholeFile(paths.backup);
+        if (!backup) {
+            settled.state = Settled::State::Undecided;
+            settled.reason = files.FailureReason();
+            return settled;
+        }
+        if (!journal->backup) {
+            settled.journal.backup = DigestOf(*backup);  // an earlier Tarvelo's journal named no bytes
+        } else if (DigestOf(*backup) != *journal->backup) {
+            backup.reset();  // a copy of somebody else's
+        }
+    }
+    if (settled.journal.write && !FinishAnnouncedWrite(files, paths, settled.journal, backup)) {
+        settled.state = Settled::State::Undecided;
+        settled.reason = files.FailureReason();
+        return settled;
+    }
+    if (!backup) {
+        // Stale: its backup went (moved into place, removed) or was never made.
+        RemoveOurs(files, paths.record);
+        return settled;
+    }
+    settled.state = Settled::State::Ours;
+    settled.backup = *backup;
+    return settled;
 }
 
-// The backup goes first, then its record: a backup is never left unmarked.
+// Our backup goes first, then its journal: a backup is never left unnamed. A
+// journal left alone is stale, and goes at the next look.
 bool RemoveBackup(FileSystem& files, const EngineConfigPaths& paths)
 {
-    if (!files.RemoveFile(paths.backup)) {
+    if (!RemoveOurs(files, paths.backup)) {
         return false;
     }
-    files.RemoveFile(paths.record);
+    RemoveOurs(files, paths.record);
     return true;
+}
+
+// The message and the system's reason as one sentence; the full stop is the
+// error report's to add.
+// Ours alone: left by a kill, or by a write that another program stood in
+// the way of cleaning up.
+RestoreOutcome RemoveTemporaryFiles(FileSystem& files, const EngineConfigPaths& paths)
+{
+    return RemoveOurs(files, paths.temp) && RemoveOurs(files, paths.recordTemp) ? RestoreOutcome::Restored
+                                                                                : RestoreOutcome::TempLeft;
+}
+
+std::string WithReason(const std::string& message, std::string reason)
+{
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
+        reason.pop_back();
+    }
+    return reason.empty() ? message : message + ": " + reason;
 }
 
 }  // namespace
 
-void BackupAndPatchEngineConfig(FileSystem& files)
+EngineConfigPaths EngineConfigPathsIn(const std::string& folder)
+{
+    return {folder,
+            folder + EngineConfigName,
+            folder + EngineBackupName,
+            folder + EngineConfigTempName,
+            folder + EngineBackupRecordName,
+            folder + EngineBackupRecordTempName};
+}
+
+EngineConfigPaths EngineConfigPathsOf(FileSystem& files) { return EngineConfigPathsIn(GameConfigFolder(files)); }
+
+std::optional<Journal> LoadJournal(FileSystem& files, const EngineConfigPaths& paths)
+{
+    if (!files.FileExists(paths.record)) {
+        return std::nullopt;
+    }
+    const auto text = files.ReadWholeFile(paths.record);
+    return text ? ParseJournal(*text) : std::nullopt;
+}
+
+bool SaveJournal(FileSystem& files, const EngineConfigPaths& paths, const Journal& journal)
+{
+    RemoveOurs(files, paths.recordTemp);
+    if (!files.CreateNewFile(paths.recordTemp, JournalText(journal))) {
+        return false;
+    }
+    if (files.FileExists(paths.record) && files.IsReadOnly(paths.record)) {
+        files.ClearReadOnly(paths.record);
+    }
+    if (!files.MoveFileReplacing(paths.recordTemp, paths.record)) {
+        files.RemoveFile(paths.recordTemp);
+        return false;
+    }
+    return true;
+}
+
+void BackupAndPatchEngineConfig(FileSystem& files, EngineConfigSession& session)
 {
     const EngineConfigPaths paths = EngineConfigPathsOf(files);
     if (!files.FileExists(paths.config)) {
         return;
     }
-    files.RemoveFile(paths.temp);
+    const std::string backupFailure = "Unable to back up " + paths.config;
+    const std::string writeFailure = "Unable to write to " + paths.config;
+    const Settled settled = Settle(files, paths);
+    if (settled.state == Settled::State::Undecided) {
+        throw Error(WithReason(backupFailure, settled.reason));
+    }
+    if (settled.state == Settled::State::JournalIsFolder) {
+        throw Error(backupFailure + ": a folder has the name " + paths.record + ". Move or rename it, then press Run again");
+    }
+    // Left by a kill, or by a write another program stood in the way of
+    // cleaning up (what the journal announced is finished by now).
+    RemoveOurs(files, paths.temp);
+    RemoveOurs(files, paths.recordTemp);
     const std::string target = files.FinalPath(paths.config);
     // Wine running as root writes read-only files anyway: refuse ourselves, so
-    // that Windows and Wine behave the same. Refused before the backup, which
-    // would otherwise be a read-only copy that nothing could remove.
+    // that Windows and Wine behave the same. Refused before the backup.
     if (files.IsReadOnly(target)) {
-        throw EIniFileException("Unable to write to " + paths.config);
+        throw EIniFileException(writeFailure + ": the file is read-only");
     }
-    // An existing backup of ours is the configuration from before the first
-    // patch (perhaps of a session that was killed): the close undoes our
-    // entry against it and keeps whatever else was written since.
-    if (files.FileExists(paths.backup)) {
-        // One that Tarvelo did not make (users keep such copies; so did
-        // Tarvelo before it kept a record) is never applied or removed, and
-        // there is no room for ours beside it.
-        if (!files.FileExists(paths.record)) {
-            throw Error("Unable to back up " + paths.config + ": " + paths.backup +
+    Journal journal = settled.journal;
+    const bool madeBackup = settled.state != Settled::State::Ours;
+    if (madeBackup) {
+        // One that Tarvelo did not make (users keep such copies) is never
+        // applied or removed, and there is no room for ours beside it.
+        if (files.FileExists(paths.backup)) {
+            throw Error(backupFailure + ": " + paths.backup +
                         " was not made by Tarvelo, which leaves it as it is. Move or rename it, then press Run again");
         }
-        WriteSmoothFrameRate(files, paths.config, target);
+        if (files.FolderExists(paths.backup)) {
+            throw Error(backupFailure + ": a folder has the name " + paths.backup +
+                        ". Move or rename it, then press Run again");
+        }
+        const auto bytes = files.ReadWholeFile(target);
+        if (!bytes) {
+            throw Error(WithReason(backupFailure, files.FailureReason()));
+        }
+        // The journal names the backup's bytes before the backup exists, so
+        // that a crash never leaves our backup looking like a user's.
+        journal = Journal{DigestOf(*bytes), target, std::nullopt, std::nullopt, std::nullopt};
+        if (!SaveJournal(files, paths, journal)) {
+            throw Error(WithReason(backupFailure + ": " + paths.record + " cannot be written", files.FailureReason()));
+        }
+        session.folder = paths.folder;
+        // Made under the temporary name and moved, so that a kill in the
+        // middle never leaves a partial backup under the backup's name.
+        RemoveOurs(files, paths.temp);
+        if (!files.CreateNewFile(paths.temp, *bytes) || !files.MoveFileNoReplace(paths.temp, paths.backup)) {
+            const std::string reason = files.FailureReason();
+            files.RemoveFile(paths.temp);
+            RemoveOurs(files, paths.record);
+            throw Error(WithReason(backupFailure, reason));
+        }
+    } else {
+        session.folder = paths.folder;
+        if (journal.config != target) {
+            // The file this Run patches is the one the close acts on.
+            journal.config = target;
+            if (!SaveJournal(files, paths, journal)) {
+                throw Error(
+                    WithReason(backupFailure + ": " + paths.record + " cannot be written", files.FailureReason()));
+            }
+        }
+    }
+    const auto current = files.ReadWholeFile(target);
+    std::string reason;
+    Written written = Written::Unchanged;
+    if (!current) {
+        reason = files.FailureReason();
+    } else {
+        const std::string patched = Patch(*current);
+        if (patched == *current) {
+            return;
+        }
+        written = WriteFile(files, paths, journal, target, patched, reason);
+    }
+    if (written == Written::Done) {
         return;
     }
-    // Patching without a backup would lose the user's setting for good.
-    if (!WriteRecord(files, paths)) {
-        throw Error("Unable to back up " + paths.config);
-    }
-    if (!MakeBackup(files, paths)) {
-        files.RemoveFile(paths.record);
-        throw Error("Unable to back up " + paths.config);
-    }
-    try {
-        WriteSmoothFrameRate(files, paths.config, target);
-    } catch (...) {
+    if (written == Written::Unchanged && madeBackup) {
         // Nothing was patched, so the backup just made means nothing.
         RemoveBackup(files, paths);
-        throw;
     }
+    throw EIniFileException(WithReason(writeFailure, reason));
 }
 
-namespace {
-
-// Removes a temporary file of ours; false when it is still there (another
-// program holds it: a scanner looks at every new file).
-bool RemoveLeftover(FileSystem& files, const std::string& path)
+RestoreOutcome RestoreEngineConfig(FileSystem& files, const std::string& folder, BackupAfterRestore after,
+                                   std::string* reason)
 {
-    return !files.FileExists(path) || files.RemoveFile(path);
-}
-
-RestoreOutcome RestoreFromBackup(FileSystem& files, const EngineConfigPaths& paths, bool keep)
-{
-    if (!files.FileExists(paths.backup)) {
-        // A record whose backup has gone marks nothing any more.
-        if (!keep) {
-            files.RemoveFile(paths.record);
+    const EngineConfigPaths paths = EngineConfigPathsIn(folder);
+    const bool keep = after == BackupAfterRestore::Keep;
+    std::string why;
+    const auto notRestored = [&](RestoreOutcome outcome = RestoreOutcome::NotRestored) {
+        if (reason) {
+            *reason = why;
         }
-        return RestoreOutcome::Restored;
+        return outcome;
+    };
+    Settled settled = Settle(files, paths);
+    switch (settled.state) {
+    case Settled::State::Undecided:
+        why = settled.reason;
+        return notRestored();
+    case Settled::State::JournalIsFolder:
+        if (files.FileExists(paths.backup)) {
+            why = "a folder has the name " + paths.record;
+            return notRestored();
+        }
+        [[fallthrough]];
+    case Settled::State::Nothing:
+        return RemoveTemporaryFiles(files, paths);
+    case Settled::State::Ours:
+        break;
     }
-    if (!files.FileExists(paths.record)) {
-        // Not ours: the user's own copy, never applied or removed.
-        return RestoreOutcome::Restored;
-    }
+    Journal& journal = settled.journal;
+    const std::string& backup = settled.backup;
     if (!files.FileExists(paths.config)) {
         if (files.FolderExists(paths.config)) {
             return RestoreOutcome::FolderInPlace;
@@ -151,84 +395,113 @@ RestoreOutcome RestoreFromBackup(FileSystem& files, const EngineConfigPaths& pat
         // Nothing to keep: the backup is all there is. (A link whose target
         // is gone still holds the name, so the move refuses it.)
         if (!files.MoveFileNoReplace(paths.backup, paths.config)) {
-            return RestoreOutcome::NotRestored;
+            why = files.FailureReason();
+            return notRestored();
         }
-        files.RemoveFile(paths.record);
-        return RestoreOutcome::Restored;
+        RemoveOurs(files, paths.record);
+        return RemoveTemporaryFiles(files, paths);
     }
-    const std::string target = files.FinalPath(paths.config);
-    const auto backup = files.ReadWholeFile(paths.backup);
-    const auto current = files.ReadWholeFile(target);
-    if (!backup || !current) {
-        return RestoreOutcome::NotRestored;
-    }
-    std::string restored;
-    if (*current == Patch(*backup) && *current != *backup) {
-        // Nobody but us wrote since the patch: the backup itself goes back,
-        // in one replacing step (a link's target gets its bytes instead, so
-        // that the link stays a link). A read-only file refuses it.
-        if (target == paths.config && !keep) {
-            if (!files.MoveFileReplacing(paths.backup, paths.config)) {
-                return RestoreOutcome::NotRestored;
+    // The file the Run patched, where it is still there.
+    const std::string target =
+        !journal.config.empty() && files.FileExists(journal.config) ? journal.config : files.FinalPath(paths.config);
+    // A save that lands while we look is looked at again, never overwritten.
+    constexpr int Looks = 3;
+    for (int look = 0;; ++look) {
+        const auto current = files.ReadWholeFile(target);
+        if (!current) {
+            why = files.FailureReason();
+            return notRestored();
+        }
+        const bool oursAlone = *current == Patch(backup) && *current != backup;
+        // Nobody but us wrote since the patch: the backup itself; else
+        // everything they wrote, with only our entry as the backup has it.
+        const std::string restored =
+            oursAlone ? backup : RestoreIniEntry(*current, backup, SmoothFrameRateSection, SmoothFrameRateKey);
+        if (restored == *current) {
+            // Nothing of ours in it, read-only or not: only the backup goes.
+            break;
+        }
+        if (!ReadsAs(files, target, *current)) {
+            if (look + 1 < Looks) {
+                continue;
             }
-            files.RemoveFile(paths.record);
-            return RestoreOutcome::Restored;
+            why = "another program is writing it";
+            return notRestored();
         }
-        restored = *backup;
-    } else {
-        restored = RestoreIniEntry(*current, *backup, SmoothFrameRateSection, SmoothFrameRateKey);
-    }
-    // A file that already holds the backup's entry has nothing of ours in it,
-    // read-only or not: only the backup goes. Any other is written, which a
-    // read-only file refuses.
-    if (restored != *current && !files.ReplaceFileContents(target, target + TempSuffix, restored)) {
-        return RestoreOutcome::NotRestored;
+        // The backup itself goes back in one replacing step (a link's target
+        // gets its bytes instead, so that the link stays a link).
+        if (oursAlone && target == paths.config && !keep && !files.IsReadOnly(paths.config) &&
+            files.MoveFileReplacing(paths.backup, paths.config)) {
+            RemoveOurs(files, paths.record);
+            return RemoveTemporaryFiles(files, paths);
+        }
+        if (files.IsReadOnly(target)) {
+            why = "the file is read-only";
+            return notRestored();
+        }
+        if (WriteFile(files, paths, journal, target, restored, why) != Written::Done) {
+            return notRestored();
+        }
+        break;
     }
     // Left behind, the backup does no harm: a configuration it does not match
     // keeps everything but our entry at the next close.
     if (keep) {
         return RestoreOutcome::BackupLeft;
     }
-    return RemoveBackup(files, paths) ? RestoreOutcome::Restored : RestoreOutcome::BackupLeft;
+    if (!RemoveBackup(files, paths)) {
+        return RestoreOutcome::BackupLeft;
+    }
+    return RemoveTemporaryFiles(files, paths);
 }
-
-}  // namespace
 
 RestoreOutcome RestoreEngineConfig(FileSystem& files, BackupAfterRestore after)
 {
-    const EngineConfigPaths paths = EngineConfigPathsOf(files);
-    // Ours alone: left by a kill, or by a write whose clean-up another
-    // program stood in the way of.
-    const bool tempGone = RemoveLeftover(files, paths.temp);
-    const RestoreOutcome outcome = RestoreFromBackup(files, paths, after == BackupAfterRestore::Keep);
-    return outcome == RestoreOutcome::Restored && !tempGone ? RestoreOutcome::TempLeft : outcome;
+    return RestoreEngineConfig(files, GameConfigFolder(files), after);
 }
 
-void RestoreEngineConfigAtClose(FileSystem& files, const std::function<void(int milliseconds)>& sleep)
+void RestoreEngineConfigAtClose(FileSystem& files, const EngineConfigSession& session,
+                                const std::function<void(int milliseconds)>& sleep)
 {
     const auto worthRetrying = [](RestoreOutcome outcome) {
         return outcome == RestoreOutcome::NotRestored || outcome == RestoreOutcome::BackupLeft ||
                outcome == RestoreOutcome::TempLeft;
     };
-    RestoreOutcome outcome = RestoreEngineConfig(files);
-    for (int waited = 0; waited < RestoreRetryMs && worthRetrying(outcome); waited += RestoreRetryPauseMs) {
-        sleep(RestoreRetryPauseMs);
-        outcome = RestoreEngineConfig(files);
+    // The folder of this Tarvelo's Runs first; then the one the Documents
+    // folder names now, where an earlier Tarvelo may have left its change.
+    std::vector<std::string> folders;
+    if (session.folder) {
+        folders.push_back(*session.folder);
     }
-    const std::string config = EngineConfigPathsOf(files).config;
-    if (outcome == RestoreOutcome::NotRestored) {
-        throw Error("Unable to restore " + config + ". Its backup " + EngineBackupName +
-                    " is kept and put back when Tarvelo next closes");
+    if (const std::string now = GameConfigFolder(files); folders.empty() || now != folders.front()) {
+        folders.push_back(now);
     }
-    if (outcome == RestoreOutcome::FolderInPlace) {
-        throw Error("Unable to restore " + config + ": a folder has that name. Its backup " + EngineBackupName +
-                    " is kept");
+    std::optional<std::string> unreachable;
+    for (const std::string& folder : folders) {
+        const EngineConfigPaths paths = EngineConfigPathsIn(folder);
+        // The folder of our Run cannot be reached (a share gone, a drive
+        // unplugged): what it holds of ours cannot be undone now.
+        if (session.folder && folder == *session.folder && !files.FolderExists(folder.substr(0, folder.size() - 1))) {
+            unreachable = paths.config;
+            continue;
+        }
+        std::string reason;
+        RestoreOutcome outcome = RestoreEngineConfig(files, folder, BackupAfterRestore::Remove, &reason);
+        for (int waited = 0; waited < RestoreRetryMs && worthRetrying(outcome); waited += RestoreRetryPauseMs) {
+            sleep(RestoreRetryPauseMs);
+            outcome = RestoreEngineConfig(files, folder, BackupAfterRestore::Remove, &reason);
+        }
+        if (outcome == RestoreOutcome::NotRestored) {
+            throw Error(WithReason("Unable to restore " + paths.config, reason) + ". Its backup " + EngineBackupName +
+                        " is kept, and the next close of Tarvelo tries again");
+        }
+        if (outcome == RestoreOutcome::FolderInPlace) {
+            throw Error("Unable to restore " + paths.config + ": a folder has that name. Its backup " +
+                        EngineBackupName + " is kept");
+        }
     }
-}
-
-EngineConfigPaths EngineConfigPathsOf(FileSystem& files)
-{
-    const std::string folder = GameConfigFolder(files);
-    return {folder + EngineConfigName, folder + EngineBackupName, folder + EngineConfigTempName,
-            folder + EngineBackupRecordName};
+    if (unreachable) {
+        throw Error("Unable to restore " + *unreachable + ": its folder cannot be reached. Its backup " +
+                    EngineBackupName + " is kept there, and the next close of Tarvelo tries again");
+    }
 }

@@ -5,7 +5,7 @@
 #include "core/cp1252.h"
 #include "core/errors.h"
 #include "core/game.h"
-#include "run/backup_record.h"
+#include "run/game_record.h"
 #include "run/engine_config.h"
 #include "run/str_to_int.h"
 
@@ -58,13 +58,13 @@ bool ResolutionFitsScreen(Platform& platform, const GameParameters& game)
 
 }  // namespace
 
-void RunBenchmark(Platform& platform, std::string& dialogFileName,
+void RunBenchmark(Platform& platform, EngineConfigSession& session, std::string& dialogFileName,
                   const std::function<BenchmarkSettings()>& readSettings)
 {
     // One game at a time: two benchmarks would fight over the display and
     // both results would be worthless. Nothing is changed meanwhile. The game
     // of a Tarvelo that was ended before it counts as ours.
-    if (platform.GameRunning() || AdoptLeftoverGame(platform)) {
+    if (GameOfOursRuns(platform, session)) {
         platform.PlayRefusalSound();
         return;
     }
@@ -78,7 +78,7 @@ void RunBenchmark(Platform& platform, std::string& dialogFileName,
     const BenchmarkSettings settings = readSettings();
     // Patched before the question, so the configuration is in place even when
     // the user then declines.
-    BackupAndPatchEngineConfig(platform);
+    BackupAndPatchEngineConfig(platform, session);
     const GameParameters game = ComposeGameParameters(settings);
     if (!ResolutionFitsScreen(platform, game)) {
         const int answer = platform.ShowMessageBox(ResolutionQuestion, "", MbYesNo | MbIconExclamation);
@@ -88,9 +88,11 @@ void RunBenchmark(Platform& platform, std::string& dialogFileName,
             return;
         }
     }
+    // Should this Tarvelo end before the game, the next one knows it by this:
+    // noted before the game can run, so that no crash leaves it unknown.
+    RecordGameStarting(platform, session, *executable);
     if (const std::string reason = platform.StartGame(*executable, game.parameters); !reason.empty()) {
         throw Error("Unable to start " + *executable + ": " + reason);
     }
-    // Should this Tarvelo end before the game, the next one knows it by this.
-    RecordStartedGame(platform);
+    RecordStartedGame(platform, session);
 }

@@ -7,7 +7,9 @@
 
 #include "core/platform.h"
 #include "run/command_line.h"
+#include "run/engine_config.h"
 
-// dialogFileName is the open dialog's FileName, kept for the program's life.
-void RunBenchmark(Platform& platform, std::string& dialogFileName,
+// dialogFileName is the open dialog's FileName, kept for the program's life;
+// session remembers where the Run patched, for the close.
+void RunBenchmark(Platform& platform, EngineConfigSession& session, std::string& dialogFileName,
                   const std::function<BenchmarkSettings()>& readSettings);

@@ -48,6 +48,16 @@ std::string PlainPath(std::wstring_view path)
     return Narrow(path);
 }
 
+// The error of the last operation here that failed, kept apart from what
+// the clean-up after it sets.
+thread_local DWORD lastFailure = ERROR_SUCCESS;
+
+bool Failed()
+{
+    lastFailure = GetLastError();
+    return false;
+}
+
 DWORD Attributes(const std::string& path)
 {
     return GetFileAttributesW(FilePath(path).c_str());
@@ -73,19 +83,7 @@ bool WriteNewFile(const std::wstring& path, const std::string& bytes)
                                 nullptr));
     // On disk before it replaces the configuration: a crash after the replace
     // must not leave an empty file in its place.
-    return file && WriteAll(file.get(), bytes) && FlushFileBuffers(file.get()) != 0;
-}
-
-// A file that another program holds open sharing writes and deletion (sync
-// clients hold the files they watch so) cannot be replaced by a rename, on
-// Windows as under Wine, but it can be written: its bytes are then
-// overwritten in place, through one handle, and flushed. A holder that does
-// not share writing refuses the open, and the file stays as it was.
-bool OverwriteInPlace(const std::wstring& path, const std::string& bytes)
-{
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file && WriteAll(file.get(), bytes) && SetEndOfFile(file.get()) && FlushFileBuffers(file.get()) != 0;
+    return (file && WriteAll(file.get(), bytes) && FlushFileBuffers(file.get()) != 0) || Failed();
 }
 
 std::optional<std::string> ReadAll(HANDLE file)
@@ -258,59 +256,70 @@ bool IsReadOnly(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
+bool ClearReadOnly(const std::string& path)
+{
+    const DWORD attributes = Attributes(path);
+    return (attributes != INVALID_FILE_ATTRIBUTES &&
+            SetFileAttributesW(FilePath(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) ||
+           Failed();
+}
+
 bool CopyFileNoReplace(const std::string& from, const std::string& to)
 {
-    return CopyFileW(FilePath(from).c_str(), FilePath(to).c_str(), TRUE) != 0;
+    return CopyFileW(FilePath(from).c_str(), FilePath(to).c_str(), TRUE) != 0 || Failed();
 }
 
 bool RemoveFile(const std::string& path)
 {
-    return DeleteFileW(FilePath(path).c_str()) != 0;
+    return DeleteFileW(FilePath(path).c_str()) != 0 || Failed();
 }
 
 bool MoveFileNoReplace(const std::string& from, const std::string& to)
 {
-    return MoveFileExW(FilePath(from).c_str(), FilePath(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    return MoveFileExW(FilePath(from).c_str(), FilePath(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0 || Failed();
 }
 
 bool MoveFileReplacing(const std::string& from, const std::string& to)
 {
     // Refused for a read-only file in the way, as Windows does and Wine as root does not.
     if (IsReadOnly(to)) {
-        return false;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return Failed();
     }
-    const std::wstring source = FilePath(from);
-    const std::wstring target = FilePath(to);
-    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return true;
-    }
-    // The target held open by a program that shares everything: its bytes
-    // are overwritten instead, and the source goes after. The source is
-    // opened for deletion first, so that one held without delete sharing
-    // leaves both as they were.
-    const UniqueFile file(CreateFileW(source.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file || FolderExists(to)) {
-        return false;
-    }
-    const auto bytes = ReadAll(file.get());
-    if (!bytes || !OverwriteInPlace(target, *bytes)) {
-        return false;
-    }
-    FILE_DISPOSITION_INFO dispose{};
-    dispose.DeleteFile = TRUE;
-    SetFileInformationByHandle(file.get(), FileDispositionInfo, &dispose, sizeof dispose);
-    return true;
+    return MoveFileExW(FilePath(from).c_str(), FilePath(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
+           Failed();
 }
+
+// A file that another program holds open sharing writes and deletion (sync
+// clients hold the files they watch so) cannot be replaced by a rename, on
+// Windows as under Wine, but it can be written: its bytes are then
+// overwritten in place, through one handle, and flushed. A holder that does
+// not share writing refuses the open, and the file stays as it was.
+bool OverwriteInPlace(const std::string& path, const std::string& bytes)
+{
+    UniqueFile file(CreateFileW(FilePath(path).c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    return (file && WriteAll(file.get(), bytes) && SetEndOfFile(file.get()) && FlushFileBuffers(file.get()) != 0) ||
+           Failed();
+}
+
+unsigned long LastFailure() { return lastFailure; }
 
 std::optional<std::string> ReadWholeFile(const std::string& path)
 {
     UniqueFile file(CreateFileW(FilePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
+        Failed();
         return std::nullopt;
     }
-    return ReadAll(file.get());
+    auto bytes = ReadAll(file.get());
+    if (!bytes) {
+        Failed();
+    }
+    return bytes;
 }
 
 bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
@@ -322,7 +331,10 @@ bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
     // not, so it is refused here for both.
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
-        return false;
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            SetLastError(ERROR_ACCESS_DENIED);
+        }
+        return Failed();
     }
     // One replacing rename rather than ReplaceFileW: Wine's ReplaceFileW makes
     // a temporary name of its own in a MAX_PATH buffer (the 32-bit one crashes
@@ -333,16 +345,16 @@ bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
         DeleteFileW(temp.c_str());
         return false;
     }
-    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        // The new file has the temporary file's attributes: give it the old ones.
-        if (GetFileAttributesW(target.c_str()) != attributes) {
-            SetFileAttributesW(target.c_str(), attributes);
-        }
-        return true;
+    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        Failed();
+        DeleteFileW(temp.c_str());
+        return false;
     }
-    const bool written = OverwriteInPlace(target, bytes);
-    DeleteFileW(temp.c_str());
-    return written;
+    // The new file has the temporary file's attributes: give it the old ones.
+    if (GetFileAttributesW(target.c_str()) != attributes) {
+        SetFileAttributesW(target.c_str(), attributes);
+    }
+    return true;
 }
 
 bool CreateNewFile(const std::string& path, const std::string& bytes)
@@ -351,11 +363,14 @@ bool CreateNewFile(const std::string& path, const std::string& bytes)
     UniqueFile created(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                    nullptr));
     if (!created) {
-        return false;
+        return Failed();
     }
     DWORD written = 0;
     const bool done = WriteFile(created.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                       written == bytes.size() && FlushFileBuffers(created.get());
+    if (!done) {
+        Failed();
+    }
     created.reset();
     if (!done) {
         DeleteFileW(file.c_str());

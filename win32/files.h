@@ -11,19 +11,27 @@ namespace win32 {
 bool FileExists(const std::string& path);  // exists and is not a directory
 bool FolderExists(const std::string& path);
 bool IsReadOnly(const std::string& path);
+bool ClearReadOnly(const std::string& path);
 bool CopyFileNoReplace(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
 bool MoveFileNoReplace(const std::string& from, const std::string& to);
-// MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH.
+// MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH; a
+// read-only file in the way is refused.
 bool MoveFileReplacing(const std::string& from, const std::string& to);
+// The bytes written over an existing file through a handle that shares
+// everything, the file cut there and flushed. Not atomic.
+bool OverwriteInPlace(const std::string& path, const std::string& bytes);
 std::optional<std::string> ReadWholeFile(const std::string& path);
 // CREATE_NEW, the bytes written and flushed; on failure nothing is left.
 bool CreateNewFile(const std::string& path, const std::string& bytes);
 // Writes bytes to tempPath and flushes them, then puts it in place of path in
 // one step (a replacing rename), keeping path's attributes. On failure path is
-// untouched and tempPath removed.
+// untouched and tempPath removed (also when another program holds path open).
 bool ReplaceFileContents(const std::string& path, const std::string& tempPath,
                          const std::string& bytes);
+// The system error code of the last of these functions that failed on this
+// thread.
+unsigned long LastFailure();
 // GetFinalPathNameByHandleW without its "\\?\"; path itself when it names no
 // file.
 std::string FinalPath(const std::string& path);

@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <objbase.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cctype>
@@ -90,6 +91,17 @@ void Win32Platform::EnterComApartment()
 bool Win32Platform::FileExists(const std::string& path) { return win32::FileExists(path); }
 bool Win32Platform::FolderExists(const std::string& path) { return win32::FolderExists(path); }
 bool Win32Platform::IsReadOnly(const std::string& path) { return win32::IsReadOnly(path); }
+bool Win32Platform::ClearReadOnly(const std::string& path) { return win32::ClearReadOnly(path); }
+bool Win32Platform::OverwriteInPlace(const std::string& path, const std::string& bytes)
+{
+    return win32::OverwriteInPlace(path, bytes);
+}
+std::string Win32Platform::FailureReason()
+{
+    const DWORD code = win32::LastFailure();
+    // Wine as root refuses a read-only file only where we refuse it ourselves.
+    return SystemMessage(code == ERROR_SUCCESS ? ERROR_GEN_FAILURE : code, "");
+}
 bool Win32Platform::CopyFileNoReplace(const std::string& from, const std::string& to)
 {
     return win32::CopyFileNoReplace(from, to);
@@ -211,6 +223,40 @@ bool Win32Platform::AdoptGame(const GameProcess& game)
     game_ = std::move(process);
     gameProcess_ = found;
     return true;
+}
+
+bool Win32Platform::AdoptGameStartedSince(const std::string& path, std::uint64_t notBefore)
+{
+    const UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) {
+        return false;
+    }
+    const std::wstring name = Widen(path.substr(path.find_last_of('\\') + 1));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+        if (CompareStringOrdinal(entry.szExeFile, -1, name.c_str(), -1, TRUE) != CSTR_EQUAL) {
+            continue;
+        }
+        UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+        if (!process || WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) {
+            continue;
+        }
+        const auto found = IdentityOf(process.get());
+        if (found && found->created >= notBefore && SamePath(found->path, path)) {
+            game_ = std::move(process);
+            gameProcess_ = found;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint64_t Win32Platform::Now()
+{
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
 }
 
 void Win32Platform::PlayRefusalSound() { MessageBeep(MB_OK); }

@@ -22,6 +22,9 @@ public:
     bool FileExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;
     bool IsReadOnly(const std::string& path) override;
+    bool ClearReadOnly(const std::string& path) override;
+    bool OverwriteInPlace(const std::string& path, const std::string& bytes) override;
+    std::string FailureReason() override;
     bool CopyFileNoReplace(const std::string& from, const std::string& to) override;
     bool RemoveFile(const std::string& path) override;
     bool MoveFileNoReplace(const std::string& from, const std::string& to) override;
@@ -44,6 +47,8 @@ public:
     bool GameRunning() override;
     std::optional<GameProcess> StartedGame() override;
     bool AdoptGame(const GameProcess& game) override;
+    bool AdoptGameStartedSince(const std::string& path, std::uint64_t notBefore) override;
+    std::uint64_t Now() override;
     void PlayRefusalSound() override;
     // Returns once the game of the last start has ended (at once when none
     // runs), delivering this thread's messages meanwhile.

@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "run/engine_config.h"
+#include "run/journal.h"
 #include "tests/core/fake_platform.h"
 #include "tests/support/engine_config_change.h"
 #include "tests/support/engine_config_scenarios.h"
@@ -20,11 +21,17 @@ const std::string Config = Folder + "UTEngine.ini";
 const std::string Backup = Folder + "UTEngine.ini.bak";
 const std::string Temp = Folder + "UTEngine.ini.tarvelo-tmp";
 const std::string Record = Folder + "UTEngine.ini.tarvelo";
-// What a killed Tarvelo leaves beside its backup; only its presence counts here.
-const std::string LeftRecord = "UTEngine.ini.bak beside this file is Tarvelo's backup of UTEngine.ini.\r\n";
-
 const std::string Clean = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\n\r\n[Core.System]\r\nPaths=..\\Engine\r\n";
+// What a killed Tarvelo leaves beside its backup of Clean.
+const std::string LeftRecord = JournalText(Journal{DigestOf(Clean), Config, std::nullopt, std::nullopt, std::nullopt});
 const std::string Patched = testing::Patched(Clean);
+
+// A Run's backup and patch, in a session of its own.
+void PatchOnce(FakePlatform& fake)
+{
+    EngineConfigSession session;
+    BackupAndPatchEngineConfig(fake, session);
+}
 
 // A configuration that exists but cannot be read (locked by another program).
 class UnreadableFake : public FakePlatform {
@@ -100,43 +107,30 @@ TEST_CASE("a Run and the close bring the configuration back, and nothing is dele
     FakePlatform fake;
     fake.files[Config] = Clean;
 
-    BackupAndPatchEngineConfig(fake);
+    PatchOnce(fake);
     CHECK(fake.files[Config] == Patched);
     CHECK(fake.files[Backup] == Clean);
-    // The backup is made before the configuration is touched (copied under the
-    // temporary name, then moved, so that it is never partial), after the
-    // record that marks it as ours (so that a kill never leaves it unmarked),
-    // and the new content goes in with one replace through the same fixed name.
-    CHECK(fake.calls == std::vector<std::string>{
-                            "GetSpecialFolder 5",
-                            "FileExists " + Config,
-                            "DeleteFile " + Temp,
-                            "FinalPath " + Config,
-                            "FileExists " + Backup,
-                            "FileExists " + Record,
-                            "CreateNewFile " + Record,
-                            "CopyFile " + Config + " -> " + Temp,
-                            "MoveFile " + Temp + " -> " + Backup,
-                            "ReadFile " + Config,
-                            "ReplaceFile " + Config + " via " + Temp,
-                        });
+    // The journal naming the backup's bytes is in place before the backup,
+    // which is made under the temporary name and moved, so that it is never
+    // partial; the new content goes in with one replace through the same
+    // fixed name.
+    const auto at = [&](const std::string& call) {
+        return std::find(fake.calls.begin(), fake.calls.end(), call) - fake.calls.begin();
+    };
+    CHECK(at("MoveFileReplacing " + Record + "-new -> " + Record) < at("CreateNewFile " + Temp));
+    CHECK(at("CreateNewFile " + Temp) < at("MoveFile " + Temp + " -> " + Backup));
+    CHECK(at("MoveFile " + Temp + " -> " + Backup) < at("ReplaceFile " + Config + " via " + Temp));
+    CHECK(at("ReplaceFile " + Config + " via " + Temp) < static_cast<std::ptrdiff_t>(fake.calls.size()));
+    CHECK(ParseJournal(fake.files[Record])->backup == DigestOf(Clean));
+    CHECK(ParseJournal(fake.files[Record])->config == Config);
     fake.calls.clear();
 
     SUBCASE("nobody else wrote: the backup itself goes back in one replacing step")
     {
         CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
-        CHECK(fake.calls == std::vector<std::string>{
-                                "GetSpecialFolder 5",
-                                "FileExists " + Temp,
-                                "FileExists " + Backup,
-                                "FileExists " + Record,
-                                "FileExists " + Config,
-                                "FinalPath " + Config,
-                                "ReadFile " + Backup,
-                                "ReadFile " + Config,
-                                "MoveFileReplacing " + Backup + " -> " + Config,
-                                "DeleteFile " + Record,
-                            });
+        CHECK(fake.CallsStartingWith("MoveFileReplacing") ==
+              std::vector<std::string>{"MoveFileReplacing " + Backup + " -> " + Config});
+        CHECK(fake.CallsStartingWith("DeleteFile") == std::vector<std::string>{"DeleteFile " + Record});
         CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}});
     }
     SUBCASE("the game wrote: its change is written in first, and only then the backup goes")
@@ -157,12 +151,12 @@ TEST_CASE("a second Run keeps the first backup; the close keeps what was written
 {
     FakePlatform fake;
     fake.files[Config] = Clean;
-    BackupAndPatchEngineConfig(fake);
+    PatchOnce(fake);
     const std::string written = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\nWritten=ByTheGame\r\n";
     fake.files[Config] = written;
 
-    BackupAndPatchEngineConfig(fake);
-    CHECK(fake.CallsStartingWith("CopyFile").size() == 1);
+    PatchOnce(fake);
+    CHECK(fake.CallsStartingWith("MoveFile " + Temp + " -> " + Backup).size() == 1);
     CHECK(fake.files[Backup] == Clean);
     CHECK(fake.files[Config] == testing::Patched(written));
 
@@ -177,7 +171,7 @@ TEST_CASE("a backup left by a killed session is kept by the Run; the close keeps
     fake.files[Record] = LeftRecord;
     fake.files[Config] = Patched + "Later=Change\r\n";
 
-    BackupAndPatchEngineConfig(fake);
+    PatchOnce(fake);
     CHECK(fake.CallsStartingWith("CopyFile").empty());
     CHECK(fake.files[Backup] == Clean);
 
@@ -201,7 +195,7 @@ TEST_CASE("without a configuration file the Run writes nothing")
         FakePlatform fake;
         c.setup(fake);
         const auto filesBefore = fake.files;
-        BackupAndPatchEngineConfig(fake);
+        PatchOnce(fake);
         CHECK(fake.files == filesBefore);
         CHECK(fake.calls == std::vector<std::string>{"GetSpecialFolder 5", "FileExists " + Config});
     }
@@ -215,7 +209,7 @@ TEST_CASE("a Run that cannot back up or write fails with the configuration as it
         std::string error;
     };
     const Case cases[] = {
-        {"the backup copy fails", [](FakePlatform& f) { f.failCopy.insert(Temp); },
+        {"the backup cannot be written", [](FakePlatform& f) { f.failCreate.insert(Temp); },
          "Error: Unable to back up " + Config},
         {"a directory named UTEngine.ini.bak", [](FakePlatform& f) { f.directories.insert(Backup); },
          "Error: Unable to back up " + Config},
@@ -229,17 +223,17 @@ TEST_CASE("a Run that cannot back up or write fails with the configuration as it
         FakePlatform fake;
         fake.files[Config] = Clean;
         c.setup(fake);
-        CHECK(ErrorOfRun(fake) == c.error);
+        CHECK(ErrorAsExpected(ErrorOfRun(fake), c.error));
         // No backup and no temporary file stay behind: a backup means the
         // patch is in force, and a later close would restore it.
         CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}});
         if (c.error.rfind("Error: ", 0) == 0) {
             // Nothing is patched without a backup.
-            CHECK(fake.CallsStartingWith("ReadFile").empty());
-            CHECK(fake.CallsStartingWith("ReplaceFile").empty());
+            CHECK(fake.CallsStartingWith("ReplaceFile " + Config).empty());
+            CHECK(fake.CallsStartingWith("OverwriteInPlace").empty());
         }
         if (c.name == std::string("the configuration is read-only")) {
-            CHECK(fake.CallsStartingWith("CopyFile").empty());
+            CHECK(fake.CallsStartingWith("CreateNewFile").empty());
             CHECK(fake.CallsStartingWith("ReplaceFile").empty());
         }
     }
@@ -251,7 +245,7 @@ TEST_CASE("a Run that cannot back up or write fails with the configuration as it
         fake.files[Backup] = Clean;
         fake.files[Record] = LeftRecord;
         fake.failReplace.insert(Config);
-        CHECK(ErrorOfRun(fake) == "EIniFileException: Unable to write to " + Config);
+        CHECK(ErrorAsExpected(ErrorOfRun(fake), "EIniFileException: Unable to write to " + Config));
         CHECK(fake.files == std::map<std::string, std::string>{
                                 {Config, Clean + "Later=Change\r\n"}, {Backup, Clean}, {Record, LeftRecord}});
     }
@@ -260,7 +254,7 @@ TEST_CASE("a Run that cannot back up or write fails with the configuration as it
     {
         UnreadableFake fake;
         fake.files[Config] = Clean;
-        CHECK(ErrorOfRun(fake) == "EIniFileException: Unable to write to " + Config);
+        CHECK(ErrorAsExpected(ErrorOfRun(fake), "Error: Unable to back up " + Config));
         CHECK(fake.files[Config] == Clean);
         CHECK(fake.CallsStartingWith("ReplaceFile").empty());
     }
@@ -270,7 +264,7 @@ TEST_CASE("an entry that is already True leaves the file alone but still gets a 
 {
     FakePlatform fake;
     fake.files[Config] = Patched;
-    BackupAndPatchEngineConfig(fake);
+    PatchOnce(fake);
     CHECK(fake.files[Backup] == Patched);
     CHECK(fake.files[Config] == Patched);
     CHECK(fake.CallsStartingWith("ReplaceFile").empty());
@@ -283,7 +277,7 @@ TEST_CASE("a configuration that is a link: the file it points to is patched and 
     fake.links[Config] = target;
     fake.files[target] = Clean;
 
-    BackupAndPatchEngineConfig(fake);
+    PatchOnce(fake);
     CHECK(fake.files[target] == Patched);
     CHECK(fake.files[Backup] == Clean);
     CHECK(fake.links == std::map<std::string, std::string>{{Config, target}});
@@ -302,7 +296,7 @@ TEST_CASE("a configuration that is a link: the file it points to is patched and 
         CHECK(fake.files == std::map<std::string, std::string>{{target, Clean + "X=1\r\n"}});
     }
     CHECK(fake.links == std::map<std::string, std::string>{{Config, target}});
-    CHECK(fake.CallsStartingWith("MoveFileReplacing").empty());
+    CHECK(fake.CallsStartingWith("MoveFileReplacing " + Backup).empty());
 }
 
 TEST_CASE("a link whose target is gone: the Run writes nothing, the close keeps the backup")
@@ -311,7 +305,7 @@ TEST_CASE("a link whose target is gone: the Run writes nothing, the close keeps 
     fake.links[Config] = "D:\\dotfiles\\ut3\\engine.ini";
     fake.files[Backup] = Clean;
     fake.files[Record] = LeftRecord;
-    BackupAndPatchEngineConfig(fake);
+    PatchOnce(fake);
     CHECK(RestoreEngineConfig(fake) == RestoreOutcome::NotRestored);
     CHECK(fake.files == std::map<std::string, std::string>{{Backup, Clean}, {Record, LeftRecord}});
     CHECK(fake.links.size() == 1);
@@ -320,7 +314,9 @@ TEST_CASE("a link whose target is gone: the Run writes nothing, the close keeps 
 TEST_CASE("the close tries again for about two seconds while another program holds a file, and says so when it cannot")
 {
     const std::string notRestored = "Unable to restore " + Config +
-                                    ". Its backup UTEngine.ini.bak is kept and put back when Tarvelo next closes";
+                                    ": The process cannot access the file because it is being used by another "
+                                    "process. Its backup UTEngine.ini.bak is kept, and the next close of Tarvelo "
+                                    "tries again";
     struct Case {
         const char* name;
         std::string config;
@@ -336,7 +332,9 @@ TEST_CASE("the close tries again for about two seconds while another program hol
         {"let go after 1.8 s", Patched, Config, 1800, "", {{Config, Clean}}},
         {"let go after 2.5 s", Patched, Config, 2500, notRestored,
          {{Config, Patched}, {Backup, Clean}, {Record, LeftRecord}}},
-        {"never let go", Patched, Backup, -1, notRestored, {{Config, Patched}, {Backup, Clean}, {Record, LeftRecord}}},
+        {"never let go", Patched, Config, -1, notRestored, {{Config, Patched}, {Backup, Clean}, {Record, LeftRecord}}},
+        {"only the backup held, never let go: its bytes go back all the same", Patched, Backup, -1, "",
+         {{Config, Clean}, {Backup, Clean}, {Record, LeftRecord}}},
         {"only the backup held, after the game wrote: the configuration is right", Saved, Backup, -1, "",
          {{Config, Clean + "X=1\r\n"}, {Backup, Clean}, {Record, LeftRecord}}},
         {"only the backup held after the game wrote, let go after 0.6 s: nothing left", Saved, Backup, 600, "",
@@ -359,7 +357,7 @@ TEST_CASE("the close tries again for about two seconds while another program hol
         int slept = 0;
         std::string error;
         try {
-            RestoreEngineConfigAtClose(fake, [&](int milliseconds) {
+            RestoreEngineConfigAtClose(fake, EngineConfigSession{}, [&](int milliseconds) {
                 slept += milliseconds;
                 if (slept >= c.heldMs && c.heldMs >= 0) {
                     fake.held.clear();
@@ -386,7 +384,7 @@ TEST_CASE("a folder named UTEngine.ini beside a backup: one try, and a message t
     int pauses = 0;
     std::string error;
     try {
-        RestoreEngineConfigAtClose(fake, [&](int) { ++pauses; });
+        RestoreEngineConfigAtClose(fake, EngineConfigSession{}, [&](int) { ++pauses; });
     } catch (const Error& e) {
         error = e.what();
     }

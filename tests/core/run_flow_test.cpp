@@ -40,6 +40,7 @@ const std::string GameInCurrentFolder = "C:\\Games\\UT3\\UT3Demo.exe";
 struct Session {
     FakePlatform platform;
     std::string dialogFileName;  // the open dialog's FileName, kept between Runs
+    EngineConfigSession engineConfig;
     BenchmarkSettings settings{"DM-HeatRay_bot", "1024x768", 12, 60, false};
 
     Session()
@@ -50,7 +51,7 @@ struct Session {
 
     void Run()
     {
-        RunBenchmark(platform, dialogFileName, [this] {
+        RunBenchmark(platform, engineConfig, dialogFileName, [this] {
             platform.calls.push_back("ReadSettings");
             return settings;
         });
@@ -211,7 +212,7 @@ TEST_CASE("a failed backup or patch ends the Run before anything is composed")
     const Case cases[] = {
         {"read-only", &FakePlatform::readOnly, ConfigPath, "Unable to write to " + ConfigPath},
         {"replace fails", &FakePlatform::failReplace, ConfigPath, "Unable to write to " + ConfigPath},
-        {"copy fails", &FakePlatform::failCopy, ConfigFolder + "UTEngine.ini.tarvelo-tmp",
+        {"the backup cannot be written", &FakePlatform::failCreate, ConfigFolder + "UTEngine.ini.tarvelo-tmp",
          "Unable to back up " + ConfigPath},
     };
     for (const auto& c : cases) {
@@ -220,7 +221,14 @@ TEST_CASE("a failed backup or patch ends the Run before anything is composed")
         s.settings.resolution = "1280x1024";  // would ask, were it reached
         (s.platform.*c.failing).insert(c.path);
 
-        CHECK_THROWS_WITH_AS(s.Run(), c.message.c_str(), Error);
+        std::string message;
+        try {
+            s.Run();
+        } catch (const Error& e) {
+            message = e.what();
+        }
+        // The system's reason follows after a colon.
+        CHECK(message.rfind(c.message + ": ", 0) == 0);
         CHECK(s.platform.files[ConfigPath] == OriginalConfig);
         CHECK_FALSE(s.Called("GetScreenSize"));
         CHECK(s.Questions().empty());

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/game.h"
 #include "core/platform.h"
-#include "run/backup_record.h"
+#include "run/journal.h"
 #include "run/engine_config.h"
 #include "tests/support/engine_config_change.h"
 #include "tests/support/ini_entry_invariants.h"
@@ -95,7 +96,13 @@ inline std::string Describe(const Folder& folder)
         if (e.readOnly) {
             text += " <read-only>";
         }
-        if (!e.directory) {
+        const auto journal = e.name == Record ? ParseJournal(e.bytes) : std::nullopt;
+        if (journal) {
+            text += " <journal of a backup of " + std::to_string(journal->backup ? journal->backup->size : 0) +
+                    " bytes " + (journal->backup ? journal->backup->sha256.substr(0, 12) : "?") +
+                    (journal->game || journal->starting ? ", a game" : "") +
+                    (journal->write ? ", a write under way" : "") + ">";
+        } else if (!e.directory) {
             text += " \"";
             for (const char c : e.bytes) {
                 const auto u = static_cast<unsigned char>(c);
@@ -129,9 +136,13 @@ inline const std::string Partial = "[Engine.GameEngine]\r\nbSmoo";
 inline const std::string WriteError = "EIniFileException: Unable to write to <config>";
 inline const std::string BackupError = "Error: Unable to back up <config>";
 
-// The record that marks the backup beside it as ours, as a Run writes it (no
-// game has started in these scenarios).
-inline Entry Rec() { return File(Record, BackupRecordText(std::nullopt)); }
+// The journal that names the backup beside it as ours, as a Run writes it (no
+// game has started in these scenarios). Compared by what it says of the
+// backup and what is under way (Describe), not by the path it names.
+inline Entry Rec(const std::string& backup)
+{
+    return File(Record, JournalText(Journal{DigestOf(backup), "-", std::nullopt, std::nullopt, std::nullopt}));
+}
 inline const std::string NotOursError =
     "Error: Unable to back up <config>: <backup> was not made by Tarvelo, which leaves it as it is. Move or rename "
     "it, then press Run again";
@@ -144,7 +155,7 @@ inline Scenario Shape(const char* name, const std::string& before, std::string a
     }
     return {name,
             {{File(Config, before)}},
-            {{Action::Run, "", {{File(Config, after), File(Backup, before), Rec()}}},
+            {{Action::Run, "", {{File(Config, after), File(Backup, before), Rec(before)}}},
              {Action::Close, "", {{File(Config, before)}}}}};
 }
 
@@ -162,23 +173,23 @@ inline std::vector<Scenario> All()
         {"an empty folder", {none}, {{Action::Run, "", {none}}, {Action::Close, "", {none}}}},
         {"one Run, then the close",
          {{File(Config, Clean)}},
-         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec(Clean)}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
         {"two Runs keep the first backup; the close brings back the file from before",
          {{File(Config, Clean)}},
-         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
-          {Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec(Clean)}}},
+          {Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec(Clean)}}},
           {Action::Close, "", {{File(Config, Clean)}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
         {"only a backup: the Run does nothing, the close moves it into place",
-         {{File(Backup, Clean), Rec()}},
-         {{Action::Run, "", {{File(Backup, Clean), Rec()}}}, {Action::Close, "", {{File(Config, Clean)}}}}},
+         {{File(Backup, Clean), Rec(Clean)}},
+         {{Action::Run, "", {{File(Backup, Clean), Rec(Clean)}}}, {Action::Close, "", {{File(Config, Clean)}}}}},
         {"a configuration and no backup: the close leaves it",
          {{File(Config, Patched)}},
          {{Action::Close, "", {{File(Config, Patched)}}}}},
         {"a backup left by a killed session: the close keeps every later change and puts back only the entry",
-         {{File(Backup, Older), Rec(), File(Config, Patched)}},
-         {{Action::Run, "", {{File(Config, Patched), File(Backup, Older), Rec()}}},
+         {{File(Backup, Older), Rec(Older), File(Config, Patched)}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Older), Rec(Older)}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
 
         // Only a backup with our record beside it is ours. One without (the
@@ -192,70 +203,90 @@ inline std::vector<Scenario> All()
          {{File(Backup, Clean)}},
          {{Action::Run, "", {{File(Backup, Clean)}}}, {Action::Close, "", {{File(Backup, Clean)}}}}},
         {"a record left without its backup: the close removes it, so that it marks no later copy",
-         {{File(Config, Clean), Rec()}},
+         {{File(Config, Clean), Rec(Clean)}},
          {{Action::Close, "", {{File(Config, Clean)}}}}},
         {"a record left without its backup: the Run writes it anew before its backup",
          {{File(Config, Clean), File(Record, "game 77 1 C:\\UT3Demo.exe\r\n")}},
-         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec(Clean)}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
         {"a directory named UTEngine.ini.tarvelo: no record, so no backup and no patch",
          {{File(Config, Clean), Directory(Record)}},
          {{Action::Run, BackupError, {{File(Config, Clean), Directory(Record)}}},
           {Action::Close, "", {{File(Config, Clean), Directory(Record)}}}}},
 
+        // The journal names our backup by its bytes: anything else beside it
+        // is not ours, and a journal that names no backup there is stale.
+        {"a user's own backup beside a journal that names other bytes: the journal goes, the backup stays",
+         {{File(Config, Patched + "Mine=1\r\n"), File(Backup, Older), Rec(Clean)}},
+         {{Action::Close, "", {{File(Config, Patched + "Mine=1\r\n"), File(Backup, Older)}}},
+          {Action::Run, NotOursError, {{File(Config, Patched + "Mine=1\r\n"), File(Backup, Older)}}}}},
+        {"a journal cut short or changed names nothing",
+         {{File(Config, Patched), File(Backup, Clean), File(Record, JournalText(Journal{DigestOf(Clean), "-", std::nullopt, std::nullopt, std::nullopt}).substr(0, 150))}},
+         {{Action::Close, "", {{File(Config, Patched), File(Backup, Clean)}}}}},
+        {"a read-only stale journal is no obstacle to the Run",
+         {{File(Config, Clean), ReadOnly(Record, JournalText(Journal{DigestOf(Older), "-", std::nullopt, std::nullopt, std::nullopt}))}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec(Clean)}}},
+          {Action::Close, "", {{File(Config, Clean)}}}}},
+        {"a read-only journal of ours and a read-only backup: the close still removes both",
+         {{File(Config, Patched + "X=1\r\n"), ReadOnly(Backup, Clean), ReadOnly(Record, JournalText(Journal{DigestOf(Clean), "-", std::nullopt, std::nullopt, std::nullopt}))}},
+         {{Action::Close, "", {{File(Config, Clean + "X=1\r\n")}}}}},
+        {"an earlier Tarvelo's journal (its heading alone) keeps its backup ours",
+         {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), File(Record, std::string(EngineBackupName) + " beside this file is Tarvelo's backup of " + EngineConfigName + ".\r\n")}},
+         {{Action::Close, "", {{File(Config, Clean + "X=1\r\n")}}}}},
+
         // Others write the configuration between the patch and the close.
         {"what the game writes while it runs stays; only the entry goes back",
          {{File(Config, Clean)}},
-         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
-          {Action::Write, Patched + "[Game]\r\nSaved=1\r\n", {{File(Config, Patched + "[Game]\r\nSaved=1\r\n"), File(Backup, Clean), Rec()}}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec(Clean)}}},
+          {Action::Write, Patched + "[Game]\r\nSaved=1\r\n", {{File(Config, Patched + "[Game]\r\nSaved=1\r\n"), File(Backup, Clean), Rec(Clean)}}},
           {Action::Close, "", {{File(Config, Clean + "[Game]\r\nSaved=1\r\n")}}}}},
         {"an original without the entry: the game's changes stay, the entry goes",
          {{File(Config, H + "CacheSizeMegs=32\r\n")}},
-         {{Action::Run, "", {{File(Config, testing::Patched(H + "CacheSizeMegs=32\r\n")), File(Backup, H + "CacheSizeMegs=32\r\n"), Rec()}}},
+         {{Action::Run, "", {{File(Config, testing::Patched(H + "CacheSizeMegs=32\r\n")), File(Backup, H + "CacheSizeMegs=32\r\n"), Rec(H + "CacheSizeMegs=32\r\n")}}},
           {Action::Write, testing::Patched(H + "CacheSizeMegs=64\r\n"),
-           {{File(Config, testing::Patched(H + "CacheSizeMegs=64\r\n")), File(Backup, H + "CacheSizeMegs=32\r\n"), Rec()}}},
+           {{File(Config, testing::Patched(H + "CacheSizeMegs=64\r\n")), File(Backup, H + "CacheSizeMegs=32\r\n"), Rec(H + "CacheSizeMegs=32\r\n")}}},
           {Action::Close, "", {{File(Config, H + "CacheSizeMegs=64\r\n")}}}}},
         {"an original without the section: the section we added goes too",
          {{File(Config, "[URL]\r\nPort=7777\r\n")}},
-         {{Action::Run, "", {{File(Config, testing::Patched("[URL]\r\nPort=7777\r\n")), File(Backup, "[URL]\r\nPort=7777\r\n"), Rec()}}},
+         {{Action::Run, "", {{File(Config, testing::Patched("[URL]\r\nPort=7777\r\n")), File(Backup, "[URL]\r\nPort=7777\r\n"), Rec("[URL]\r\nPort=7777\r\n")}}},
           {Action::Write, testing::Patched("[URL]\r\nPort=8888\r\n"),
-           {{File(Config, testing::Patched("[URL]\r\nPort=8888\r\n")), File(Backup, "[URL]\r\nPort=7777\r\n"), Rec()}}},
+           {{File(Config, testing::Patched("[URL]\r\nPort=8888\r\n")), File(Backup, "[URL]\r\nPort=7777\r\n"), Rec("[URL]\r\nPort=7777\r\n")}}},
           {Action::Close, "", {{File(Config, "[URL]\r\nPort=8888\r\n")}}}}},
 
         // Another program holds a file at the close (a scanner, a sync
         // client, an editor): nothing is deleted before its replacement is
         // in place, and the close after it lets go finishes the restore.
-        {"the backup held with read sharing: both stay until it lets go",
-         {{File(Config, Patched), Held(File(Backup, Clean), Hold::ReadShared), Rec()}},
-         {{Action::Close, NotRestored, {{File(Config, Patched), File(Backup, Clean), Rec()}}},
-          {Action::Release, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
+        {"the backup held with read sharing: its bytes go back, the backup waits until it lets go",
+         {{File(Config, Patched), Held(File(Backup, Clean), Hold::ReadShared), Rec(Clean)}},
+         {{Action::Close, BackupLeft, {{File(Config, Clean), File(Backup, Clean), Rec(Clean)}}},
+          {Action::Release, "", {{File(Config, Clean), File(Backup, Clean), Rec(Clean)}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
         {"the backup held sharing nothing: both stay until it lets go",
-         {{File(Config, Patched), Held(File(Backup, Clean), Hold::Exclusive), Rec()}},
-         {{Action::Close, NotRestored, {{File(Config, Patched), File(Backup, Clean), Rec()}}},
-          {Action::Release, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
+         {{File(Config, Patched), Held(File(Backup, Clean), Hold::Exclusive), Rec(Clean)}},
+         {{Action::Close, NotRestored, {{File(Config, Patched), File(Backup, Clean), Rec(Clean)}}},
+          {Action::Release, "", {{File(Config, Patched), File(Backup, Clean), Rec(Clean)}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
         {"the backup held after the game wrote: the entry goes back, the backup waits for the next close",
-         {{File(Config, Patched + "X=1\r\n"), Held(File(Backup, Clean), Hold::ReadShared), Rec()}},
-         {{Action::Close, BackupLeft, {{File(Config, Clean + "X=1\r\n"), File(Backup, Clean), Rec()}}},
-          {Action::Release, "", {{File(Config, Clean + "X=1\r\n"), File(Backup, Clean), Rec()}}},
+         {{File(Config, Patched + "X=1\r\n"), Held(File(Backup, Clean), Hold::ReadShared), Rec(Clean)}},
+         {{Action::Close, BackupLeft, {{File(Config, Clean + "X=1\r\n"), File(Backup, Clean), Rec(Clean)}}},
+          {Action::Release, "", {{File(Config, Clean + "X=1\r\n"), File(Backup, Clean), Rec(Clean)}}},
           {Action::Close, "", {{File(Config, Clean + "X=1\r\n")}}}}},
         {"the configuration held with read sharing: both stay until it lets go",
-         {{Held(File(Config, Patched), Hold::ReadShared), File(Backup, Clean), Rec()}},
-         {{Action::Close, NotRestored, {{File(Config, Patched), File(Backup, Clean), Rec()}}},
-          {Action::Release, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
+         {{Held(File(Config, Patched), Hold::ReadShared), File(Backup, Clean), Rec(Clean)}},
+         {{Action::Close, NotRestored, {{File(Config, Patched), File(Backup, Clean), Rec(Clean)}}},
+          {Action::Release, "", {{File(Config, Patched), File(Backup, Clean), Rec(Clean)}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
         {"the configuration held open for reading and writing with full sharing: read, patched and restored",
          {{Held(File(Config, Clean), Hold::FullShare)}},
-         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec(Clean)}}},
           {Action::Close, "", {{File(Config, Clean)}}},
-          {Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}},
-          {Action::Write, Patched + "[Game]\r\nSaved=1\r\n", {{File(Config, Patched + "[Game]\r\nSaved=1\r\n"), File(Backup, Clean), Rec()}}},
+          {Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec(Clean)}}},
+          {Action::Write, Patched + "[Game]\r\nSaved=1\r\n", {{File(Config, Patched + "[Game]\r\nSaved=1\r\n"), File(Backup, Clean), Rec(Clean)}}},
           {Action::Close, "", {{File(Config, Clean + "[Game]\r\nSaved=1\r\n")}}}}},
         {"the temporary name held after the game wrote: both stay until it lets go",
-         {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), Rec(), Held(File(Temp, Partial), Hold::Exclusive)}},
-         {{Action::Close, NotRestored, {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), Rec(), File(Temp, Partial)}}},
-          {Action::Release, "", {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), Rec(), File(Temp, Partial)}}},
+         {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), Rec(Clean), Held(File(Temp, Partial), Hold::Exclusive)}},
+         {{Action::Close, NotRestored, {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), Rec(Clean), File(Temp, Partial)}}},
+          {Action::Release, "", {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), Rec(Clean), File(Temp, Partial)}}},
           {Action::Close, "", {{File(Config, Clean + "X=1\r\n")}}}}},
 
         // Directories where files are expected.
@@ -263,9 +294,9 @@ inline std::vector<Scenario> All()
          {{Directory(Config)}},
          {{Action::Run, "", {{Directory(Config)}}}, {Action::Close, "", {{Directory(Config)}}}}},
         {"a directory named UTEngine.ini beside a backup: nothing can be put back, the backup stays",
-         {{Directory(Config), File(Backup, Clean), Rec()}},
-         {{Action::Run, "", {{Directory(Config), File(Backup, Clean), Rec()}}},
-          {Action::Close, FolderInPlace, {{Directory(Config), File(Backup, Clean), Rec()}}}}},
+         {{Directory(Config), File(Backup, Clean), Rec(Clean)}},
+         {{Action::Run, "", {{Directory(Config), File(Backup, Clean), Rec(Clean)}}},
+          {Action::Close, FolderInPlace, {{Directory(Config), File(Backup, Clean), Rec(Clean)}}}}},
         {"a directory named UTEngine.ini.bak: no backup possible, so no patch",
          {{File(Config, Clean), Directory(Backup)}},
          {{Action::Run, BackupError, {{File(Config, Clean), Directory(Backup)}}},
@@ -275,8 +306,8 @@ inline std::vector<Scenario> All()
          {{Action::Run, BackupError, {{File(Config, Clean), Directory(Temp)}}},
           {Action::Close, "", {{File(Config, Clean), Directory(Temp)}}}}},
         {"a directory named UTEngine.ini.tarvelo-tmp beside a backup: the write has nowhere to go",
-         {{File(Config, Clean), File(Backup, Older), Rec(), Directory(Temp)}},
-         {{Action::Run, WriteError, {{File(Config, Clean), File(Backup, Older), Rec(), Directory(Temp)}}},
+         {{File(Config, Clean), File(Backup, Older), Rec(Older), Directory(Temp)}},
+         {{Action::Run, WriteError, {{File(Config, Clean), File(Backup, Older), Rec(Older), Directory(Temp)}}},
           {Action::Close, "", {{File(Config, Clean), Directory(Temp)}}}}},
 
         // Read-only files.
@@ -285,23 +316,23 @@ inline std::vector<Scenario> All()
          {{Action::Run, WriteError, {{ReadOnly(Config, Clean)}}},
           {Action::Close, "", {{ReadOnly(Config, Clean)}}}}},
         {"a read-only configuration cannot be replaced at the close: both stay",
-         {{ReadOnly(Config, Patched), File(Backup, Clean), Rec()}},
-         {{Action::Close, NotRestored, {{ReadOnly(Config, Patched), File(Backup, Clean), Rec()}}}}},
+         {{ReadOnly(Config, Patched), File(Backup, Clean), Rec(Clean)}},
+         {{Action::Close, NotRestored, {{ReadOnly(Config, Patched), File(Backup, Clean), Rec(Clean)}}}}},
         {"a read-only configuration that already holds the backup's entry: only the backup goes",
-         {{ReadOnly(Config, Clean + "X=1\r\n"), File(Backup, Clean), Rec()}},
+         {{ReadOnly(Config, Clean + "X=1\r\n"), File(Backup, Clean), Rec(Clean)}},
          {{Action::Close, "", {{ReadOnly(Config, Clean + "X=1\r\n")}}}}},
         {"a read-only backup is put back with its attribute, and the next Run is refused",
-         {{File(Config, Patched), ReadOnly(Backup, Clean), Rec()}},
+         {{File(Config, Patched), ReadOnly(Backup, Clean), Rec(Clean)}},
          {{Action::Close, "", {{ReadOnly(Config, Clean)}}},
           {Action::Run, WriteError, {{ReadOnly(Config, Clean)}}}}},
         {"a read-only backup of an earlier Run stays; the configuration is patched",
-         {{File(Config, Clean), ReadOnly(Backup, Older), Rec()}},
-         {{Action::Run, "", {{File(Config, Patched), ReadOnly(Backup, Older), Rec()}}}}},
+         {{File(Config, Clean), ReadOnly(Backup, Older), Rec(Older)}},
+         {{Action::Run, "", {{File(Config, Patched), ReadOnly(Backup, Older), Rec(Older)}}}}},
 
         // A temporary file left by a killed process.
         {"a temporary file is removed by the Run",
          {{File(Config, Clean), File(Temp, Partial)}},
-         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec()}}}}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Clean), Rec(Clean)}}}}},
         {"a temporary file held at a Run: the Run fails, and once let go the close removes it",
          {{File(Config, Clean), Held(File(Temp, Partial), Hold::Exclusive)}},
          {{Action::Run, BackupError, {{File(Config, Clean), File(Temp, Partial)}}},
@@ -312,8 +343,8 @@ inline std::vector<Scenario> All()
          {{File(Config, Clean), File(Temp, Partial)}},
          {{Action::Close, "", {{File(Config, Clean)}}}}},
         {"a temporary file beside a backup is removed by the Run, and the close restores",
-         {{File(Config, Patched), File(Backup, Older), Rec(), File(Temp, Partial)}},
-         {{Action::Run, "", {{File(Config, Patched), File(Backup, Older), Rec()}}},
+         {{File(Config, Patched), File(Backup, Older), Rec(Older), File(Temp, Partial)}},
+         {{Action::Run, "", {{File(Config, Patched), File(Backup, Older), Rec(Older)}}},
           {Action::Close, "", {{File(Config, Clean)}}}}},
 
         // The entry set in files of every shape; the close restores each exactly.
@@ -376,9 +407,12 @@ void PlayAll(MakeDisk makeDisk)
                 expected.replace(at, 8, disk->ConfigPath() + ".bak");
             }
             switch (step.action) {
-            case Action::Run:
-                CHECK(ErrorOfRun(disk->platform()) == expected);
+            case Action::Run: {
+                const std::string error = ErrorOfRun(disk->platform());
+                CAPTURE(error);
+                CHECK(ErrorAsExpected(error, expected));
                 break;
+            }
             case Action::Close:
                 CHECK(OutcomeText(RestoreEngineConfig(disk->platform())) == expected);
                 break;

@@ -9,14 +9,27 @@
 #include "core/platform.h"
 #include "run/engine_config.h"
 
-inline std::string ErrorOfRun(Platform& platform)
+inline std::string ErrorOfRun(Platform& platform, EngineConfigSession& session)
 {
     try {
-        BackupAndPatchEngineConfig(platform);
+        BackupAndPatchEngineConfig(platform, session);
     } catch (const EIniFileException& e) {
         return std::string("EIniFileException: ") + e.what();
     } catch (const Error& e) {
         return std::string("Error: ") + e.what();
     }
     return "";
+}
+
+inline std::string ErrorOfRun(Platform& platform)
+{
+    EngineConfigSession session;
+    return ErrorOfRun(platform, session);
+}
+
+// An error as expected: the same text, or that text followed by the
+// system's reason after a colon.
+inline bool ErrorAsExpected(const std::string& actual, const std::string& expected)
+{
+    return actual == expected || (!expected.empty() && actual.rfind(expected + ": ", 0) == 0);
 }

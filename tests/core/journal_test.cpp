@@ -1,6 +1,6 @@
-// The record beside our backup: which game a Tarvelo that was ended had
-// started, whether a later Tarvelo takes that game as its own, and what the
-// end of the session leaves for it.
+// The journal beside our backup: what it says survives its text, which game
+// a Tarvelo that was ended had started, whether a later Tarvelo takes that
+// game as its own, and what the end of the session leaves for it.
 
 #include <doctest.h>
 
@@ -11,7 +11,8 @@
 
 #include "core/errors.h"
 #include "core/game.h"
-#include "run/backup_record.h"
+#include "run/game_record.h"
+#include "run/journal.h"
 #include "run/engine_config.h"
 #include "run/run_flow.h"
 #include "tests/core/fake_platform.h"
@@ -29,38 +30,56 @@ const std::string Patched = testing::Patched(Clean);
 
 const GameProcess Game{4242, 133484502000000000, "C:\\Games\\UT3\\UT3Demo.exe"};
 
-std::string RecordNaming(const GameProcess& game) { return BackupRecordText(game); }
+// The journal of a Run of Clean, with the game that Run started.
+std::string RecordNaming(std::optional<GameProcess> game)
+{
+    return JournalText(Journal{DigestOf(Clean), Config, std::nullopt, game, std::nullopt});
+}
 
 }  // namespace
 
-TEST_CASE("a record gives back the game it was written with, and nothing from a line that is not one")
+TEST_CASE("a journal gives back what it was written with, and nothing from text that is not one whole")
 {
-    const GameProcess games[] = {
-        Game,
-        {1, 0, "D:\\Spiele\\Unreal Tournament 3 Demo\\Binaries\\UT3Demo.exe"},
-        {4294967295u, 18446744073709551615ull, "C:\\Users\\\xC5\x81ukasz\\\xE5\xB1\xB1\xE7\x94\xB0\\UT3Demo.exe"},
+    const Journal journals[] = {
+        {DigestOf(Clean), Config, std::nullopt, std::nullopt, std::nullopt},
+        {DigestOf(""), Config, StartingGame{133484501000000000, Game.path}, std::nullopt, std::nullopt},
+        {DigestOf(Clean), Config, std::nullopt, Game, AnnouncedWrite{Config, DigestOf(Patched)}},
+        {DigestOf(Patched), "D:\\Spiele\\UTEngine.ini", std::nullopt,
+         GameProcess{4294967295u, 18446744073709551615ull,
+                     "C:\\Users\\\xC5\x81ukasz\\\xE5\xB1\xB1\xE7\x94\xB0\\UT3Demo.exe"},
+         AnnouncedWrite{"\\\\server\\share\\UTEngine.ini", DigestOf(std::string(5000, 'x'))}},
     };
-    for (const auto& game : games) {
-        const std::string path = game.path;
-        CAPTURE(path);
-        const std::string text = BackupRecordText(game);
-        CHECK(text.rfind(BackupRecordText(std::nullopt), 0) == 0);  // the heading first
-        const auto read = RecordedGame(text);
-        REQUIRE(read);
-        CHECK(read->id == game.id);
-        CHECK(read->created == game.created);
-        CHECK(read->path == game.path);
-    }
-    const std::string heading = BackupRecordText(std::nullopt);
-    const char* const notGames[] = {"", "game 12 34 C:\\x.exe\r\n", "\n", "\ngame 12 34\r\n", "\ngame 12 34 \r\n",
-                                    "\ngame x 34 C:\\x.exe\r\n", "\ngame 12 -3 C:\\x.exe\r\n",
-                                    "\ngame 99999999999 34 C:\\x.exe\r\n", "\ngames 12 34 C:\\x.exe\r\n"};
-    CHECK_FALSE(RecordedGame(heading));
-    for (const char* text : notGames) {
+    for (const auto& journal : journals) {
+        const std::string text = JournalText(journal);
         CAPTURE(text);
-        // The first line is the heading: a game line there is not read.
-        CHECK_FALSE(RecordedGame(text[0] == 'g' ? std::string(text) : heading.substr(0, heading.size() - 1) + text));
+        const auto read = ParseJournal(text);
+        REQUIRE(read);
+        CHECK(JournalText(*read) == text);
+        CHECK(read->backup == journal.backup);
+        CHECK(read->config == journal.config);
+        CHECK(read->game.has_value() == journal.game.has_value());
+        CHECK(read->starting.has_value() == journal.starting.has_value());
+        CHECK(read->write.has_value() == journal.write.has_value());
+        if (journal.game) {
+            CHECK(read->game->id == journal.game->id);
+            CHECK(read->game->created == journal.game->created);
+            CHECK(read->game->path == journal.game->path);
+        }
+        // Whatever is cut off or changed, it is no journal of ours any more.
+        for (std::size_t cut = 0; cut < text.size(); cut += 7) {
+            // Cut right after its heading, it reads as an earlier Tarvelo's journal.
+            if (cut != text.find('\n') + 1) {
+                CHECK_FALSE(ParseJournal(text.substr(0, cut)));
+            }
+        }
+        for (std::size_t at = text.find('\n') + 1; at < text.size(); at += 11) {
+            std::string changed = text;
+            changed[at] = changed[at] == '7' ? '8' : '7';
+            CHECK_FALSE(ParseJournal(changed));
+        }
     }
+    CHECK(DigestOf("abc").sha256 == "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    CHECK(DigestOf("").size == 0);
 }
 
 TEST_CASE("a later Tarvelo takes the game of the record as its own only while that very game runs")
@@ -78,8 +97,14 @@ TEST_CASE("a later Tarvelo takes the game of the record as its own only while th
         {"its id now names another program", true, RecordNaming(Game), {{Game.id, Game.created + 1, Game.path}}, false},
         {"its id and start, but another file", true, RecordNaming(Game),
          {{Game.id, Game.created, "C:\\Windows\\notepad.exe"}}, false},
-        {"the record names no game (none started)", true, BackupRecordText(std::nullopt), {Game}, false},
-        {"the record's game line is cut short", true, BackupRecordText(std::nullopt) + "game 4242 1334", {Game}, false},
+        {"the record names no game (none started)", true, RecordNaming(std::nullopt), {Game}, false},
+        {"the record is cut short", true, RecordNaming(Game).substr(0, RecordNaming(Game).size() - 20), {Game}, false},
+        {"the game's start was noted, and that game runs", true,
+         JournalText(Journal{DigestOf(Clean), Config, StartingGame{Game.created - 10, Game.path}, std::nullopt, std::nullopt}),
+         {Game}, true},
+        {"the start was noted, but the game running is older", true,
+         JournalText(Journal{DigestOf(Clean), Config, StartingGame{Game.created + 10, Game.path}, std::nullopt, std::nullopt}),
+         {Game}, false},
         {"a record without its backup", false, RecordNaming(Game), {Game}, false},
         {"a backup that is not ours", true, std::nullopt, {Game}, false},
     };
@@ -96,7 +121,7 @@ TEST_CASE("a later Tarvelo takes the game of the record as its own only while th
             FakePlatform fake;
             arrange(fake);
             const auto before = fake.files;
-            CHECK(AdoptLeftoverGame(fake) == c.adopted);
+            CHECK(AdoptLeftoverGame(fake, EngineConfigSession{}) == c.adopted);
             CHECK(fake.GameRunning() == c.adopted);
             CHECK(fake.files == before);
         }
@@ -108,12 +133,14 @@ TEST_CASE("a later Tarvelo takes the game of the record as its own only while th
         arrange(fake);
         std::string dialogFileName;
         fake.files[GameExecutableName] = "game";
+        EngineConfigSession session;
         try {
-            RunBenchmark(fake, dialogFileName, [] { return BenchmarkSettings{"DM-HeatRay_bot", "1024x768", 12, 60, false}; });
+            RunBenchmark(fake, session, dialogFileName, [] { return BenchmarkSettings{"DM-HeatRay_bot", "1024x768", 12, 60, false}; });
         } catch (const Error&) {
         }
-        // A backup that is not ours stops the Run; a record alone marks nothing.
-        const bool starts = !c.adopted && (c.record || !c.backup);
+        // A backup that is not ours stops the Run (also beside a record that
+        // is cut short); a record alone marks nothing.
+        const bool starts = !c.adopted && (!c.backup || (c.record && ParseJournal(*c.record)));
         CHECK(fake.CallsStartingWith("StartGame").size() == (starts ? 1u : 0u));
         CHECK(fake.CallsStartingWith("PlayRefusalSound").size() == (c.adopted ? 1u : 0u));
         if (c.adopted) {
@@ -132,7 +159,8 @@ TEST_CASE("a Run notes its game in the record; the close takes the record away w
     };
     const Case cases[] = {
         {"the system names the game's process", Game, RecordNaming(Game)},
-        {"the system gave no process", std::nullopt, BackupRecordText(std::nullopt)},
+        {"the system gave no process: the note of its start stays",
+         std::nullopt, JournalText(Journal{DigestOf(Clean), Config, StartingGame{FakePlatform().now, "C:\\Games\\UT3\\UT3Demo.exe"}, std::nullopt, std::nullopt})},
     };
     for (const auto& c : cases) {
         const std::string name = c.name;
@@ -142,7 +170,8 @@ TEST_CASE("a Run notes its game in the record; the close takes the record away w
         fake.files[Config] = Clean;
         fake.nextGame = c.started;
         std::string dialogFileName;
-        RunBenchmark(fake, dialogFileName, [] { return BenchmarkSettings{"DM-HeatRay_bot", "1024x768", 12, 60, false}; });
+        EngineConfigSession session;
+        RunBenchmark(fake, session, dialogFileName, [] { return BenchmarkSettings{"DM-HeatRay_bot", "1024x768", 12, 60, false}; });
         CHECK(fake.files[Record] == c.recordAfterRun);
         // Written before the game starts, named after it.
         const auto& calls = fake.calls;
@@ -152,8 +181,10 @@ TEST_CASE("a Run notes its game in the record; the close takes the record away w
             }
             return -1;
         };
-        CHECK(at("CreateNewFile " + Record) < at("CopyFile"));
-        CHECK(at("CopyFile") < at("StartGame"));
+        // The journal is in place, naming the backup's bytes, before the
+        // backup is made; the game's start is noted before the game starts.
+        CHECK(at("MoveFileReplacing " + Record + "-new -> " + Record) < at("MoveFile " + Folder + "UTEngine.ini.tarvelo-tmp -> " + Backup));
+        CHECK(at("MoveFile " + Folder + "UTEngine.ini.tarvelo-tmp -> " + Backup) < at("StartGame"));
 
         fake.gameRunning = false;
         CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
@@ -195,7 +226,7 @@ TEST_CASE("at the end of the session our entry goes back; while the game runs, t
         fake.processes = c.running;
         if (c.backupHeld) fake.held[Backup] = FakePlatform::Hold::Exclusive;
         int pauses = 0;
-        CHECK_NOTHROW(RestoreEngineConfigAtSessionEnd(fake, [&](int) { ++pauses; }));
+        CHECK_NOTHROW(RestoreEngineConfigAtSessionEnd(fake, EngineConfigSession{}, [&](int) { ++pauses; }));
         CHECK(fake.files == c.after);
         // The game's save at its end after we have gone, then the next
         // Tarvelo's close once that game has ended: nothing of ours is left,
@@ -205,7 +236,7 @@ TEST_CASE("at the end of the session our entry goes back; while the game runs, t
         fake.files[Config] = c.config == gameWrote ? gameWrote : Patched;
         fake.gameRunning = false;
         fake.processes.clear();
-        CHECK_FALSE(AdoptLeftoverGame(fake));
+        CHECK_FALSE(AdoptLeftoverGame(fake, EngineConfigSession{}));
         CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
         CHECK(fake.files == std::map<std::string, std::string>{
                                 {Config, c.config == gameWrote ? Clean + "[Game]\r\nSaved=1\r\n" : Clean}});
