@@ -24,6 +24,10 @@ inline constexpr const char* EngineBackupRecordTempName = "UTEngine.ini.tarvelo-
 // The suffix of the temporary file beside the file patched (a link's target
 // may lie in another folder).
 inline constexpr const char* TempSuffix = ".tarvelo-tmp";
+// Beside it during a write in place: the bytes the file held before, so that
+// a later look tells a torn file (ours to finish) from one that somebody
+// wrote after the write (theirs to keep).
+inline constexpr const char* OldSuffix = ".tarvelo-old";
 inline constexpr const char* SmoothFrameRateSection = "Engine.GameEngine";
 inline constexpr const char* SmoothFrameRateKey = "bSmoothFrameRate";
 inline constexpr const char* SmoothFrameRateValue = "True";

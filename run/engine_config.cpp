@@ -1,5 +1,6 @@
 #include "run/engine_config.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,19 @@ std::string Patch(const std::string& bytes)
 std::string TempOf(const EngineConfigPaths& paths, const std::string& target)
 {
     return target == paths.config ? paths.temp : target + TempSuffix;
+}
+
+std::string OldOf(const std::string& target) { return target + OldSuffix; }
+
+// Whether current is what a write of `written` over `old` leaves when it
+// stops part way: the new bytes up to some point, the old ones after it.
+bool TornBetween(const std::string& current, const std::string& old, const std::string& written)
+{
+    std::size_t same = 0;
+    while (same < current.size() && same < written.size() && current[same] == written[same]) {
+        ++same;
+    }
+    return current.compare(same, std::string::npos, old, std::min(same, old.size())) == 0;
 }
 
 // Removes a file of ours; true when it is gone. One marked read-only (by a
@@ -66,10 +80,13 @@ Written WriteFile(FileSystem& files, const EngineConfigPaths& paths, Journal& jo
         reason = files.FailureReason();
         return Written::Unchanged;
     }
-    files.RemoveFile(temp);
-    if (!files.CreateNewFile(temp, bytes)) {
+    const std::string old = OldOf(target);
+    RemoveOurs(files, temp);
+    RemoveOurs(files, old);
+    if (!files.CreateNewFile(temp, bytes) || !files.CreateNewFile(old, *before)) {
         reason = files.FailureReason();
         files.RemoveFile(temp);
+        files.RemoveFile(old);
         return Written::Unchanged;
     }
     journal.write = AnnouncedWrite{target, DigestOf(bytes)};
@@ -77,6 +94,7 @@ Written WriteFile(FileSystem& files, const EngineConfigPaths& paths, Journal& jo
         reason = files.FailureReason();
         journal.write.reset();
         files.RemoveFile(temp);
+        files.RemoveFile(old);
         return Written::Unchanged;
     }
     bool done = files.OverwriteInPlace(target, bytes);
@@ -94,33 +112,42 @@ Written WriteFile(FileSystem& files, const EngineConfigPaths& paths, Journal& jo
     journal.write.reset();
     SaveJournal(files, paths, journal);
     files.RemoveFile(temp);
+    files.RemoveFile(old);
     return done ? Written::Done : Written::Unchanged;
 }
 
 // Finishes a write in place that the journal announces: the file already
-// holds the bytes announced, or gets them from the temporary file, or, where
-// those are gone, gets the backup back. False leaves the announcement.
+// holds the bytes announced; or somebody wrote it after the write (the game
+// saving its settings): theirs stays; or the write was torn: the file gets
+// the bytes from the temporary file or, where those are gone, the backup.
+// False leaves the announcement.
 bool FinishAnnouncedWrite(FileSystem& files, const EngineConfigPaths& paths, Journal& journal,
                           const std::optional<std::string>& backup)
 {
     const AnnouncedWrite write = *journal.write;
     const std::string temp = TempOf(paths, write.target);
+    const std::string old = OldOf(write.target);
     const auto current = files.ReadWholeFile(write.target);
     if (!current || DigestOf(*current) != write.bytes) {
         const auto waiting = files.ReadWholeFile(temp);
-        std::string bytes;
-        if (waiting && DigestOf(*waiting) == write.bytes) {
-            bytes = *waiting;
-        } else if (backup) {
-            bytes = *backup;
-        } else {
-            return false;
-        }
-        // Renamed into place where nothing holds the file; else in place
-        // again, the announcement still standing.
-        if (!(waiting && bytes == *waiting && files.MoveFileReplacing(temp, write.target)) &&
-            !(files.OverwriteInPlace(write.target, bytes) && ReadsAs(files, write.target, bytes))) {
-            return false;
+        const bool whole = waiting && DigestOf(*waiting) == write.bytes;
+        const auto before = files.FileExists(old) ? files.ReadWholeFile(old) : std::nullopt;
+        const bool theirs = current && whole && before && !TornBetween(*current, *before, *waiting);
+        if (!theirs) {
+            std::string bytes;
+            if (whole) {
+                bytes = *waiting;
+            } else if (backup) {
+                bytes = *backup;
+            } else {
+                return false;
+            }
+            // Renamed into place where nothing holds the file; else in place
+            // again, the announcement still standing.
+            if (!(whole && files.MoveFileReplacing(temp, write.target)) &&
+                !(files.OverwriteInPlace(write.target, bytes) && ReadsAs(files, write.target, bytes))) {
+                return false;
+            }
         }
     }
     journal.write.reset();
@@ -128,6 +155,7 @@ bool FinishAnnouncedWrite(FileSystem& files, const EngineConfigPaths& paths, Jou
         return false;
     }
     RemoveOurs(files, temp);
+    RemoveOurs(files, old);
     return true;
 }
 
@@ -213,8 +241,9 @@ bool RemoveBackup(FileSystem& files, const EngineConfigPaths& paths)
 // the way of cleaning up.
 RestoreOutcome RemoveTemporaryFiles(FileSystem& files, const EngineConfigPaths& paths)
 {
-    return RemoveOurs(files, paths.temp) && RemoveOurs(files, paths.recordTemp) ? RestoreOutcome::Restored
-                                                                                : RestoreOutcome::TempLeft;
+    const bool gone = RemoveOurs(files, paths.temp) && RemoveOurs(files, paths.recordTemp) &&
+                      RemoveOurs(files, OldOf(paths.config));
+    return gone ? RestoreOutcome::Restored : RestoreOutcome::TempLeft;
 }
 
 std::string WithReason(const std::string& message, std::string reason)
@@ -283,6 +312,7 @@ void BackupAndPatchEngineConfig(FileSystem& files, EngineConfigSession& session)
     // cleaning up (what the journal announced is finished by now).
     RemoveOurs(files, paths.temp);
     RemoveOurs(files, paths.recordTemp);
+    RemoveOurs(files, OldOf(paths.config));
     const std::string target = files.FinalPath(paths.config);
     // Wine running as root writes read-only files anyway: refuse ourselves, so
     // that Windows and Wine behave the same. Refused before the backup.
