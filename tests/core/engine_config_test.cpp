@@ -392,3 +392,104 @@ TEST_CASE("a folder named UTEngine.ini beside a backup: one try, and a message t
     CHECK(pauses == 0);  // waiting changes nothing
     CHECK(fake.files == std::map<std::string, std::string>{{Backup, Clean}, {Record, LeftRecord}});
 }
+
+TEST_CASE("a configuration held by a sync client on a full drive: a write that stops part way is undone, the backup stays, the reason is said")
+{
+    const std::string full = "There is not enough space on the disk.";
+    SUBCASE("the Run: the file as it was, no backup of a patch that did not happen")
+    {
+        // The entry is added: the file grows.
+        const std::string without = "[Engine.GameEngine]\r\nMaxSmoothedFrameRate=62\r\n";
+        FakePlatform fake;
+        fake.files[Config] = without;
+        fake.held[Config] = FakePlatform::Hold::FullShare;
+        fake.shortWrites.insert(Config);
+        CHECK(ErrorOfRun(fake) == "EIniFileException: Unable to write to " + Config + ": " +
+                                      full.substr(0, full.size() - 1));
+        CHECK(fake.files == std::map<std::string, std::string>{{Config, without}});
+    }
+    SUBCASE("the close: the patched file as it was, the backup and its journal kept for the next close")
+    {
+        FakePlatform fake;
+        fake.files[Config] = Patched + "X=1\r\n";
+        fake.files[Backup] = Clean;
+        fake.files[Record] = LeftRecord;
+        fake.held[Config] = FakePlatform::Hold::FullShare;
+        fake.shortWrites.insert(Config);
+        std::string error;
+        try {
+            RestoreEngineConfigAtClose(fake, EngineConfigSession{}, [](int) {});
+        } catch (const Error& e) {
+            error = e.what();
+        }
+        CHECK(error == "Unable to restore " + Config + ": " + full.substr(0, full.size() - 1) +
+                           ". Its backup UTEngine.ini.bak is kept, and the next close of Tarvelo tries again");
+        CHECK(fake.files == std::map<std::string, std::string>{
+                                {Config, Patched + "X=1\r\n"}, {Backup, Clean}, {Record, LeftRecord}});
+        // Room again: the next close puts it right.
+        fake.shortWrites.clear();
+        CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
+        CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean + "X=1\r\n"}});
+    }
+}
+
+TEST_CASE("the close acts on the file its Run patched, wherever the Documents folder points by then")
+{
+    const std::string moved = "E:\\Documents\\";
+    const std::string movedConfig = moved + "My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\UTEngine.ini";
+    FakePlatform fake;
+    fake.files[Config] = Clean;
+    fake.files[movedConfig] = Clean + "Other=1\r\n";
+    EngineConfigSession session;
+    BackupAndPatchEngineConfig(fake, session);
+    REQUIRE(fake.files[Config] == Patched);
+    fake.documents = moved;
+
+    SUBCASE("moved: the file patched is put back, the other left as it is")
+    {
+        RestoreEngineConfigAtClose(fake, session, [](int) {});
+        CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}, {movedConfig, Clean + "Other=1\r\n"}});
+    }
+    SUBCASE("its folder cannot be reached: said, and everything of ours kept there")
+    {
+        fake.unreachable.insert(Folder);
+        std::string error;
+        try {
+            RestoreEngineConfigAtClose(fake, session, [](int) {});
+        } catch (const Error& e) {
+            error = e.what();
+        }
+        CHECK(error == "Unable to restore " + Config +
+                           ": its folder cannot be reached. Its backup UTEngine.ini.bak is kept there, and the "
+                           "next close of Tarvelo tries again");
+        fake.unreachable.clear();
+        fake.documents = "C:\\Users\\Gamer\\Documents\\";
+        RestoreEngineConfigAtClose(fake, EngineConfigSession{}, [](int) {});
+        CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}, {movedConfig, Clean + "Other=1\r\n"}});
+    }
+}
+
+TEST_CASE("a save that lands between the close's look and its write is looked at again, never overwritten")
+{
+    // The game saves (empties the file, then writes it) while the close reads.
+    class Racing : public FakePlatform {
+    public:
+        int reads = 0;
+        std::string save;
+        std::optional<std::string> ReadWholeFile(const std::string& path) override
+        {
+            auto bytes = FakePlatform::ReadWholeFile(path);
+            if (path == Config && ++reads == 1) {
+                files[Config] = save;  // after the first look, before the write
+            }
+            return bytes;
+        }
+    };
+    Racing fake;
+    fake.files[Config] = Patched;
+    fake.files[Backup] = Clean;
+    fake.files[Record] = LeftRecord;
+    fake.save = Patched + "[Game]\r\nSaved=1\r\n";
+    CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
+    CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean + "[Game]\r\nSaved=1\r\n"}});
+}

@@ -33,7 +33,8 @@ public:
     std::map<std::string, Hold> held;
     // Symbolic links: the link's path and the path it points to.
     std::map<std::string, std::string> links;
-    // Writes in place to these paths stop half way, as on a full drive.
+    // Writes in place to these paths that make them longer stop half way,
+    // as on a full drive.
     std::set<std::string> shortWrites;
     // Folders that cannot be reached (a share gone): nothing under them is there.
     std::set<std::string> unreachable;
@@ -218,7 +219,7 @@ public:
             file = half + (file.size() > half.size() ? file.substr(half.size()) : "");
             throw Crash{};
         }
-        if (shortWrites.count(target)) {
+        if (shortWrites.count(target) && bytes.size() > file.size()) {
             file = half + (file.size() > half.size() ? file.substr(half.size()) : "");
             Changed();
             return Fail("There is not enough space on the disk.");
@@ -382,7 +383,7 @@ private:
     bool Unreachable(const std::string& path) const
     {
         return std::any_of(unreachable.begin(), unreachable.end(),
-                           [&](const std::string& folder) { return path.rfind(folder, 0) == 0; });
+                           [&](const std::string& folder) { return (path + "\\").rfind(folder, 0) == 0; });
     }
     std::string Follow(const std::string& path) const
     {

@@ -242,3 +242,37 @@ TEST_CASE("at the end of the session our entry goes back; while the game runs, t
                                 {Config, c.config == gameWrote ? Clean + "[Game]\r\nSaved=1\r\n" : Clean}});
     }
 }
+
+TEST_CASE("a journal that cannot note the game's start stops the Run before the game starts, naming the journal")
+{
+    // The journal can be written for the backup, then no more (a scanner holds it).
+    class Held : public FakePlatform {
+    public:
+        int writes = 0;
+        bool CreateNewFile(const std::string& path, const std::string& bytes) override
+        {
+            if (path == Record + "-new" && ++writes > 1) {
+                return FakePlatform::CreateNewFile(path + "|", bytes) && false;
+            }
+            return FakePlatform::CreateNewFile(path, bytes);
+        }
+    };
+    Held fake;
+    fake.files[GameExecutableName] = "game";
+    fake.files[Config] = Clean;
+    std::string dialogFileName;
+    EngineConfigSession session;
+    std::string error;
+    try {
+        RunBenchmark(fake, session, dialogFileName,
+                     [] { return BenchmarkSettings{"DM-HeatRay_bot", "1024x768", 12, 60, false}; });
+    } catch (const Error& e) {
+        error = e.what();
+    }
+    CHECK(error.rfind("Unable to start C:\\Games\\UT3\\UT3Demo.exe: " + Record + " cannot be written", 0) == 0);
+    CHECK(fake.CallsStartingWith("StartGame").empty());
+    // Patched, with its backup: the close undoes it as after any Run.
+    fake.files.erase(Record + "-new|");
+    CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
+    CHECK(fake.files == std::map<std::string, std::string>{{GameExecutableName, "game"}, {Config, Clean}});
+}

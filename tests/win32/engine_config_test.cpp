@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "run/engine_config.h"
+#include "run/journal.h"
 #include "tests/support/engine_config_change.h"
 #include "tests/support/engine_config_scenarios.h"
 #include "tests/support/run_error.h"
@@ -193,7 +194,7 @@ TEST_CASE("bad input: the configuration held open by another program")
         const win32::UniqueFile reader(
             CreateFileA(g.config.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         REQUIRE(reader);
-        CHECK(g.Run() == "EIniFileException: Unable to write to " + g.config);
+        CHECK(ErrorAsExpected(g.Run(), "EIniFileException: Unable to write to " + g.config));
         CHECK(ReadBytes(g.config) == Clean);
         CHECK(g.Files() == OnlyConfig);
         g.Close();
@@ -203,11 +204,12 @@ TEST_CASE("bad input: the configuration held open by another program")
     SUBCASE("shared for reading only, with a backup of an earlier Run and the entry as it was")
     {
         WriteBytes(g.backup, Clean);
-        WriteBytes(g.folder + "\\UTEngine.ini.tarvelo", "left by an earlier Run");
+        WriteBytes(g.folder + "\\UTEngine.ini.tarvelo",
+                   JournalText(Journal{DigestOf(Clean), g.config, std::nullopt, std::nullopt, std::nullopt}));
         const win32::UniqueFile reader(
             CreateFileA(g.config.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         REQUIRE(reader);
-        CHECK(g.Run() == "EIniFileException: Unable to write to " + g.config);
+        CHECK(ErrorAsExpected(g.Run(), "EIniFileException: Unable to write to " + g.config));
         // Nothing of ours to undo in the configuration: the backup just goes.
         CHECK(g.Close() == RestoreOutcome::Restored);
         CHECK(g.Files() == OnlyConfig);
@@ -217,7 +219,7 @@ TEST_CASE("bad input: the configuration held open by another program")
         const win32::UniqueFile exclusive(
             CreateFileA(g.config.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         REQUIRE(exclusive);
-        CHECK(g.Run() == "Error: Unable to back up " + g.config);
+        CHECK(ErrorAsExpected(g.Run(), "Error: Unable to back up " + g.config));
         CHECK(g.Files() == OnlyConfig);
         g.Close();
         CHECK(g.Files() == OnlyConfig);
@@ -326,7 +328,8 @@ TEST_CASE("bad input: the Documents folder unavailable")
 
     SUBCASE("no configuration there: nothing is written anywhere")
     {
-        BackupAndPatchEngineConfig(platform);
+        EngineConfigSession session;
+        BackupAndPatchEngineConfig(platform, session);
         RestoreEngineConfig(platform);
         CHECK(ListFolder(current.path()).empty());
         CHECK(ListFolder(top.path()).empty());
@@ -336,7 +339,8 @@ TEST_CASE("bad input: the Documents folder unavailable")
         const std::string config = current.path() + "\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config";
         testing::MakeFolders(config);
         WriteBytes(config + "\\UTEngine.ini", Clean);
-        BackupAndPatchEngineConfig(platform);
+        EngineConfigSession session;
+        BackupAndPatchEngineConfig(platform, session);
         CHECK(ReadBytes(config + "\\UTEngine.ini") == Patched);
         RestoreEngineConfig(platform);
         CHECK(ReadBytes(config + "\\UTEngine.ini") == Clean);

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "core/game.h"
-#include "run/backup_record.h"
+#include "run/game_record.h"
+#include "run/journal.h"
 #include "run/engine_config.h"
 #include "tests/support/documents_folder.h"
 #include "tests/support/file_bytes.h"
@@ -48,15 +49,19 @@ TEST_CASE("a started game is found again by a later Tarvelo while it runs, and o
     testing::WriteBytes(game / "UT3Demo.do", "stay\n");
 
     win32::Win32Platform first;
-    BackupAndPatchEngineConfig(first);
+    EngineConfigSession session;
+    BackupAndPatchEngineConfig(first, session);
+    const std::uint64_t beforeStart = first.Now();
     REQUIRE(first.StartGame(exe, "") == "");
     const auto started = first.StartedGame();
     REQUIRE(started);
-    // The record beside the backup names it, for a Tarvelo that comes after this one.
-    RecordStartedGame(first);
+    // The journal beside the backup names it, for a Tarvelo that comes after this one.
+    RecordStartedGame(first, session);
     const auto record = testing::ReadBytes(config + ".tarvelo");
     REQUIRE(record);
-    const auto recorded = RecordedGame(*record);
+    const auto journal = ParseJournal(*record);
+    REQUIRE(journal);
+    const auto recorded = journal->game;
     REQUIRE(recorded);
     CHECK(recorded->id == started->id);
     CHECK(recorded->created == started->created);
@@ -87,6 +92,32 @@ TEST_CASE("a started game is found again by a later Tarvelo while it runs, and o
         CHECK(later.GameRunning() == c.found);
     }
 
+    // A start noted before the game ran (a crash kept its process from being
+    // noted) finds it by its file and a time at or before its start.
+    struct Since {
+        const char* name;
+        std::string path;
+        std::uint64_t notBefore;
+        bool found;
+    };
+    const Since since[] = {
+        {"the file started, from just before the start", exe, beforeStart, true},
+        {"its path in other letter case", ToUpper(exe), beforeStart, true},
+        {"the time it started", exe, started->created, true},
+        {"a time after it started", exe, started->created + 1, false},
+        {"another file", game / "Other.exe", beforeStart, false},
+    };
+    for (const auto& c : since) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        win32::Win32Platform later;
+        CHECK(later.AdoptGameStartedSince(c.path, c.notBefore) == c.found);
+        CHECK(later.GameRunning() == c.found);
+        if (c.found) {
+            CHECK(later.StartedGame()->id == started->id);
+        }
+    }
+
     // Taken as its own, the game is waited for as after a start of its own.
     win32::Win32Platform later;
     REQUIRE(later.AdoptGame(*started));
@@ -96,7 +127,8 @@ TEST_CASE("a started game is found again by a later Tarvelo while it runs, and o
     CHECK_FALSE(first.GameRunning());
     win32::Win32Platform afterItsEnd;
     CHECK_FALSE(afterItsEnd.AdoptGame(*started));
-    CHECK_FALSE(AdoptLeftoverGame(afterItsEnd));
+    CHECK_FALSE(AdoptLeftoverGame(afterItsEnd, EngineConfigSession{}));
+    CHECK_FALSE(afterItsEnd.AdoptGameStartedSince(exe, beforeStart));
     CHECK(RestoreEngineConfig(afterItsEnd) == RestoreOutcome::Restored);
     CHECK(testing::ListFolder(config.substr(0, config.find_last_of('\\'))) == std::vector<std::string>{"UTEngine.ini"});
 }
