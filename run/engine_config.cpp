@@ -274,7 +274,20 @@ std::optional<Journal> LoadJournal(FileSystem& files, const EngineConfigPaths& p
         return std::nullopt;
     }
     const auto text = files.ReadWholeFile(paths.record);
-    return text ? ParseJournal(*text) : std::nullopt;
+    auto journal = text ? ParseJournal(*text) : std::nullopt;
+    // An earlier Tarvelo's journal names the backup beside it as it is, and
+    // the configuration: written anew, it says so.
+    if (journal && !journal->backup) {
+        const auto backup = files.FileExists(paths.backup) ? files.ReadWholeFile(paths.backup) : std::nullopt;
+        if (!backup) {
+            return std::nullopt;
+        }
+        journal->backup = DigestOf(*backup);
+    }
+    if (journal && journal->config.empty()) {
+        journal->config = files.FinalPath(paths.config);
+    }
+    return journal;
 }
 
 bool SaveJournal(FileSystem& files, const EngineConfigPaths& paths, const Journal& journal)
@@ -345,9 +358,12 @@ void BackupAndPatchEngineConfig(FileSystem& files, EngineConfigSession& session)
         session.folder = paths.folder;
         // Made under the temporary name and moved, so that a kill in the
         // middle never leaves a partial backup under the backup's name.
-        RemoveOurs(files, paths.temp);
+        const bool tempGone = RemoveOurs(files, paths.temp);
+        std::string reason = tempGone ? "" : files.FailureReason();
         if (!files.CreateNewFile(paths.temp, *bytes) || !files.MoveFileNoReplace(paths.temp, paths.backup)) {
-            const std::string reason = files.FailureReason();
+            if (reason.empty()) {
+                reason = files.FailureReason();
+            }
             files.RemoveFile(paths.temp);
             RemoveOurs(files, paths.record);
             throw Error(WithReason(backupFailure, reason));

@@ -273,7 +273,7 @@ TEST_CASE("a Run that fails shows the default error report, and no game starts")
     REQUIRE(box != nullptr);
 
     CHECK(WindowText(box) == "Tarvelo");
-    CHECK(WindowText(GetDlgItem(box, 0xFFFF)) == "Unable to write to " + Windows(s.EngineConfig()) + ".");
+    CHECK(WindowText(GetDlgItem(box, 0xFFFF)) == "Unable to write to " + Windows(s.EngineConfig()) + ": the file is read-only.");
     CHECK(GetWindow(box, GW_OWNER) == s.Main());
     CHECK(ShowsSystemIcon(box, IDI_ERROR));
     CHECK_FALSE(ShowsSystemIcon(box, IDI_WARNING));  // the comparison tells icons apart

@@ -68,9 +68,13 @@ void NextCloseLeavesOnly(Session& s, const std::string& expected)
 void CheckRestoreFailedBox(const Session& s, HWND box)
 {
     CHECK(WindowText(box) == "Tarvelo");
-    CHECK(WindowText(GetDlgItem(box, 0xFFFF)) ==
-          "Unable to restore " + ToUtf8(s.EngineConfig().wstring()) +
-              ". Its backup UTEngine.ini.bak is kept and put back when Tarvelo next closes.");
+    // The configuration, the system's reason, and what becomes of the backup.
+    const std::string text = WindowText(GetDlgItem(box, 0xFFFF));
+    const std::string start = "Unable to restore " + ToUtf8(s.EngineConfig().wstring()) + ": ";
+    const std::string end = ". Its backup UTEngine.ini.bak is kept, and the next close of Tarvelo tries again.";
+    CHECK(text.rfind(start, 0) == 0);
+    CHECK(text.size() > start.size() + end.size());
+    CHECK(text.compare(text.size() - std::min(text.size(), end.size()), std::string::npos, end) == 0);
 }
 
 }  // namespace
@@ -82,7 +86,9 @@ TEST_CASE("a backup held open at the close: nothing is lost, the user is told, a
         DWORD heldMs;  // INFINITE: longer than the close tries
     };
     // A hold of 0.6 s is over well within the two seconds the close tries:
-    // the restore ends quietly.
+    // the restore ends quietly. So does a hold with read sharing: the
+    // backup's bytes go back, and only the backup itself waits for the next
+    // close, with its journal.
     const Case cases[] = {{FILE_SHARE_READ, INFINITE}, {0, INFINITE}, {0, 600}};
     for (const auto& c : cases) {
         CAPTURE(c.share);
@@ -105,6 +111,15 @@ TEST_CASE("a backup held open at the close: nothing is lost, the user is told, a
             CHECK(s.FindModal() == nullptr);
             CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
             CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
+            continue;
+        }
+        if (c.share == FILE_SHARE_READ) {
+            CHECK(s.WaitForExit() == 0u);
+            CHECK(s.FindModal() == nullptr);
+            CloseHandle(held);
+            CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+            CHECK(ReadBytes(s.EngineBackup()) == EngineConfig);
+            NextCloseLeavesOnly(s, EngineConfig);
             continue;
         }
         HWND box = s.WaitForModal(StepTimeout * 2);
@@ -152,7 +167,11 @@ TEST_CASE("the close says truly what it cannot finish, and finishes what a scann
         Click(s.Control(IdSpeedButton1));
         HWND box = s.WaitForModal();
         REQUIRE(box != nullptr);
-        CHECK(WindowText(GetDlgItem(box, 0xFFFF)) == "Unable to back up " + ToUtf8(s.EngineConfig().wstring()) + ".");
+        // With the system's reason: the scanner's hold.
+        const std::string text = WindowText(GetDlgItem(box, 0xFFFF));
+        const std::string start = "Unable to back up " + ToUtf8(s.EngineConfig().wstring()) + ": ";
+        CHECK(text.rfind(start, 0) == 0);
+        CHECK(text.size() > start.size() + 1);
         PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
         REQUIRE(WaitUntil([&] { return s.FindModal() == nullptr; }));
         PostMessageA(s.Main(), WM_CLOSE, 0, 0);
