@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 #include "app/control_ids.h"
 #include "core/application.h"
@@ -108,6 +109,34 @@ bool BringHolderToFront(DWORD process, bool lastLook)
     return true;
 }
 
+// The file name of a process's image, or of this one's (0).
+std::wstring ImageName(DWORD process)
+{
+    std::wstring path(32768, L'\0');
+    DWORD length = static_cast<DWORD>(path.size());
+    if (process == 0) {
+        length = GetModuleFileNameW(nullptr, path.data(), length);
+    } else {
+        const win32::UniqueHandle handle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process));
+        if (!handle || !QueryFullProcessImageNameW(handle.get(), 0, path.data(), &length)) {
+            length = 0;
+        }
+    }
+    path.resize(length);
+    return path.substr(path.find_last_of(L'\\') + 1);
+}
+
+// Whether the claim is a Tarvelo's: another program may have taken its
+// name first, and then no Tarvelo holds it.
+bool HeldByTarvelo(DWORD holder)
+{
+    if (holder == 0) {
+        return false;
+    }
+    const std::wstring theirs = ImageName(holder);
+    return !theirs.empty() && CompareStringOrdinal(theirs.c_str(), -1, ImageName(0).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
 
 win32::UniqueHandle ClaimEngineConfiguration()
@@ -130,6 +159,11 @@ win32::UniqueHandle ClaimEngineConfiguration()
             return {};
         }
         Sleep(LookPauseMs);
+    }
+    // Another program took the claim's name: no Tarvelo holds it, and none
+    // waits for its game. Run without it rather than not at all.
+    if (!HeldByTarvelo(HolderProcess())) {
+        return win32::UniqueHandle(CreateMutexW(nullptr, TRUE, nullptr));
     }
     // Still no window: the first one waits for its game, windowless.
     MessageBoxW(nullptr,

@@ -125,6 +125,12 @@ bool FinishAnnouncedWrite(FileSystem& files, const EngineConfigPaths& paths, Jou
                           const std::optional<std::string>& backup)
 {
     const AnnouncedWrite write = *journal.write;
+    // Only ever the configuration (or the file its link points to): a
+    // journal names no other file that Tarvelo would write.
+    if (write.target != paths.config && write.target != files.FinalPath(paths.config)) {
+        journal.write.reset();
+        return SaveJournal(files, paths, journal);
+    }
     const std::string temp = TempOf(paths, write.target);
     const std::string old = OldOf(write.target);
     const auto current = files.ReadWholeFile(write.target);
@@ -447,9 +453,9 @@ RestoreOutcome RestoreEngineConfig(FileSystem& files, const std::string& folder,
         RemoveOurs(files, paths.record);
         return RemoveTemporaryFiles(files, paths);
     }
-    // The file the Run patched, where it is still there.
-    const std::string target =
-        !journal.config.empty() && files.FileExists(journal.config) ? journal.config : files.FinalPath(paths.config);
+    // The configuration, or the file its link points to: never another file
+    // that a journal names.
+    const std::string target = files.FinalPath(paths.config);
     // A save that lands while we look is looked at again, never overwritten.
     constexpr int Looks = 3;
     for (int look = 0;; ++look) {

@@ -493,3 +493,21 @@ TEST_CASE("a save that lands between the close's look and its write is looked at
     CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
     CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean + "[Game]\r\nSaved=1\r\n"}});
 }
+
+TEST_CASE("a journal that names another file gets no write to it")
+{
+    const std::string elsewhere = "C:\\Windows\\win.ini";
+    const std::string theirs = "[fonts]\r\n[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\n";
+    FakePlatform fake;
+    fake.files[Config] = Patched;
+    fake.files[Backup] = Clean;
+    fake.files[elsewhere] = theirs;
+    fake.files[elsewhere + ".tarvelo-tmp"] = "planted";
+    Journal journal{DigestOf(Clean), elsewhere, std::nullopt, std::nullopt,
+                    AnnouncedWrite{elsewhere, DigestOf("planted")}};
+    fake.files[Record] = JournalText(journal);
+    CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
+    CHECK(fake.files[elsewhere] == theirs);
+    CHECK(fake.files[Config] == Clean);
+    CHECK_FALSE(fake.files.count(Backup));
+}

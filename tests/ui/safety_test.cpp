@@ -401,6 +401,40 @@ TEST_CASE("a second Tarvelo never runs beside the first: it shows the first wind
             end(second);
         }
     }
+    SUBCASE("another program took the claim's names first: after its look the second runs, with no false box")
+    {
+        SessionOptions options;
+        options.engineConfig = EngineConfig;
+        Session s(options);
+        REQUIRE(s.WaitForFadeIn());
+        PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        REQUIRE(s.WaitForExit() == 0u);
+        // The claim and the holder's name, taken by this test program, not a Tarvelo.
+        const win32::UniqueHandle claim(CreateMutexW(nullptr, TRUE, L"Local\\Tarvelo.EngineConfiguration"));
+        REQUIRE(claim);
+        const win32::UniqueHandle holder(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                                            sizeof(LONG), L"Local\\Tarvelo.EngineConfiguration.Holder"));
+        REQUIRE(holder);
+        if (void* view = MapViewOfFile(holder.get(), FILE_MAP_WRITE, 0, 0, sizeof(LONG))) {
+            *static_cast<LONG*>(view) = static_cast<LONG>(GetCurrentProcessId());
+            UnmapViewOfFile(view);
+        }
+        PROCESS_INFORMATION second = s.StartAnother();
+        REQUIRE(second.hProcess != nullptr);
+        HWND window = nullptr;
+        CHECK(WaitUntil([&] {
+            window = FindTopLevel(second.dwProcessId, TARVELO_MAIN_CLASS, "Tarvelo");
+            return window != nullptr || FindTopLevel(second.dwProcessId, "#32770") != nullptr;
+        }, FadeTimeout + 6000ms));
+        CHECK(window != nullptr);
+        CHECK(FindTopLevel(second.dwProcessId, "#32770") == nullptr);
+        if (window != nullptr) {
+            PostMessageA(window, WM_CLOSE, 0, 0);
+            CHECK(WaitForSingleObject(second.hProcess, static_cast<DWORD>(StepTimeout.count())) == WAIT_OBJECT_0);
+        }
+        end(second);
+        ReleaseMutex(claim.get());
+    }
     SUBCASE("while the first waits for its game without a window")
     {
         SessionOptions options;
