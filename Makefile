@@ -1,5 +1,7 @@
 # make run   installs what is missing, builds, starts Tarvelo.exe under Wine
 # make test  installs what is missing, builds, runs every test layer
+# make test ONLY='ui_tests -tc="..."'  one test program (core_tests, win32_tests,
+#            ui_tests) with doctest's options, as the whole run would run it
 # make bench measures start-up, footprint, Run and About against baselines that do the same work
 # make bench-same  the benchmark's own error: Tarvelo.exe against a copy of itself
 # make soak  kills Tarvelo in the middle of Runs (SOAK_TRIALS, default 500)
@@ -14,7 +16,8 @@ JOBS ?= $(shell nproc)
 run: deps build
 	scripts/run.sh $(BUILD)
 
-test: deps build
+# ONLY reaches scripts/test.sh through the environment, quotes and all.
+test: deps $(if $(ONLY),$(if $(filter core_tests%,$(firstword $(ONLY))),build-native,build-win build-win64),build)
 	scripts/test.sh $(BUILD)
 
 bench: deps build

@@ -4,9 +4,7 @@
 
 #include <cstdint>
 
-// The fade timer's period: 126 ticks fade the window in (1,890 ms), 85 fade
-// it out (1,275 ms).
-inline constexpr unsigned FadeTimerIntervalMs = 15;
+#include "core/fade_timer.h"
 
 struct FadeStep {
     std::uint8_t opacity;  // the opacity to set (unchanged when closing)

@@ -4,6 +4,8 @@
 
 #include <span>
 
+#include "core/fade_timer.h"
+
 namespace {
 
 constexpr char PageClassSuffix[] = "Page";
@@ -125,7 +127,7 @@ FloorWindow CreateFloorWindow(HINSTANCE instance, const char* className, WNDPROC
     for (const ControlDescription& control : PageControls) {
         PageControl(window.pages[control.page], control);
     }
-    SetTimer(window.main, 1, 15, nullptr);
+    SetTimer(window.main, 1, FadeTimerIntervalMs, nullptr);
     return window;
 }
 

@@ -28,6 +28,13 @@
 # take an hour); TARVELO_WINE_FLAVOUR=win or win64 decides instead.
 #
 # Screenshots the UI tests write (BMP) end up as PNG in BUILD/screenshots/.
+#
+# One program, or some of its test cases: ONLY='PROGRAM [doctest options]'
+# (core_tests, win32_tests or ui_tests) runs just that, where the whole run
+# runs it: on the same build, and for ui_tests in each of the settings above
+# (screen size, DPI, code page, the i686 product) that has a test case passing
+# the options. It ends with the same closing line.
+#   ONLY='ui_tests -tc="Exit fades*"' scripts/test.sh BUILD
 set -uo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
@@ -117,6 +124,129 @@ start_screen() {  # $1 = WxH, $2 = DPI (96 unless given)
   wine_env_cleanup >/dev/null 2>&1
   xvfb_start "$1" && wine_prefix_ensure && wine_set_dpi "${2:-96}" && wineserver_start
 }
+
+# The closing lines: which program died in which test case, and the counts.
+closing_lines() {
+  local dead
+  for dead in "${dead_cases[@]}"; do
+    echo "ended without a summary in a test case: $dead"
+  done
+  echo "$passed passed, $failed failed"
+}
+
+# --- one program, or some of its test cases (ONLY) -----------------------------
+# The suites of ui_tests that have a test case passing the options, one a line.
+ui_suites_passing() {  # the options
+  "$WINE" "$WIN/ui_tests.exe" -lts "$@" 2>/dev/null | tr -d '\r' |
+    grep -av '^\[doctest\]\|^===\|^$'
+}
+
+# How many test cases of ui_tests pass the options.
+ui_cases_passing() {  # the options
+  "$WINE" "$WIN/ui_tests.exe" -ltc "$@" 2>/dev/null | tr -d '\r' |
+    sed -n 's/^\[doctest\] unskipped test cases passing the current filters: \([0-9]*\)$/\1/p'
+}
+
+# The suites of $1 that are also in the list $2 (one a line), comma-separated.
+suites_among() {  # $1 = suites, comma-separated; $2 = suites, one a line
+  local suite kept=() wanted
+  IFS=, read -ra wanted <<<"$1"
+  for suite in "${wanted[@]}"; do
+    grep -qxF -- "$suite" <<<"$2" && kept+=("$suite")
+  done
+  (IFS=,; echo "${kept[*]}")
+}
+
+# ui_tests with the options in each setting of the whole run that has a test
+# case passing them. The setting's own suite option comes last (doctest takes
+# the last one), narrowed to the suites that pass the options.
+only_ui_tests() {  # the options
+  local suites others dpi screen ts
+  if ! start_screen "$MAIN_SCREEN"; then
+    echo "!! Wine on a $MAIN_SCREEN display did not start"
+    failed=$((failed + 1))
+    return
+  fi
+  suites="$(ui_suites_passing "$@")"
+  others="$(printf 'screen-%s,' "${OTHER_SCREENS[@]}")product,codepage"
+  if [ "$(ui_cases_passing "$@" "-tse=$others")" != 0 ]; then
+    run_doctest "ui_tests ($MAIN_SCREEN)" 600 "$WINE" "$WIN/ui_tests.exe" "$@" "-tse=$others"
+  fi
+  if [ -n "$(suites_among codepage "$suites")" ]; then
+    run_doctest "ui_tests ($MAIN_SCREEN, ANSI code page 1251)" 120 env LC_ALL=ru_RU.UTF-8 \
+      "$WINE" "$WIN/ui_tests.exe" "$@" -ts=codepage
+  fi
+  for screen in "${OTHER_SCREENS[@]}"; do
+    [ -n "$(suites_among "screen-$screen" "$suites")" ] || continue
+    if start_screen "$screen"; then
+      run_doctest "ui_tests ($screen)" 180 "$WINE" "$WIN/ui_tests.exe" "$@" "-ts=screen-$screen"
+    else
+      echo "!! Wine on a $screen display did not start"
+      failed=$((failed + 1))
+    fi
+  done
+  ts="$(suites_among layout,screen-1920x1080 "$suites")"
+  if [ -n "$ts" ]; then
+    for dpi in 144 192; do
+      if start_screen 1920x1080 "$dpi"; then
+        run_doctest "ui_tests (1920x1080 at $dpi DPI)" 180 "$WINE" "$WIN/ui_tests.exe" "$@" "-ts=$ts"
+      else
+        echo "!! Wine on a 1920x1080 display at $dpi DPI did not start"
+        failed=$((failed + 1))
+      fi
+    done
+    wine_set_dpi 96
+  fi
+  if [ -n "$(suites_among product "$suites")" ]; then
+    if [ "$WINE32_MODE" = none ]; then
+      echo "== product: not run: $WINE32_WHY"
+    elif start_screen "$MAIN_SCREEN"; then
+      local scale=1 limit=180
+      [ "$WINE32_MODE" = emulated ] && scale=30 limit=600
+      run_doctest "product: $PRODUCT ($WINE32_MODE), driven by $BUILD/win64/ui_tests.exe" "$limit" \
+        env TARVELO_UI_TIME_SCALE="$scale" "$WINE64" "$BUILD/win64/ui_tests.exe" "$@" -ts=product
+    fi
+  fi
+  if [ $((passed + failed)) -eq 0 ]; then
+    echo "!! no test case of ui_tests passes: $*"
+    failed=1
+  fi
+}
+
+run_only() {
+  local words program
+  eval "words=($ONLY)" || { echo "!! ONLY cannot be read as words: $ONLY"; failed=1; return; }
+  program="${words[0]%.exe}"
+  case "$program" in
+    core_tests)
+      run_doctest "core_tests" 300 "$BUILD/native/core_tests" "${words[@]:1}"
+      ;;
+    win32_tests | ui_tests)
+      wine_env_init "$WIN"
+      echo "== $WIN ($(pe_architecture "$WIN/$program.exe")) under $WINE"
+      if [ "$program" = ui_tests ]; then
+        only_ui_tests "${words[@]:1}"
+      elif start_screen "$MAIN_SCREEN"; then
+        run_doctest "win32_tests ($MAIN_SCREEN)" 300 "$WINE" "$WIN/win32_tests.exe" "${words[@]:1}"
+      else
+        echo "!! Wine on a $MAIN_SCREEN display did not start"
+        failed=$((failed + 1))
+      fi
+      cleanup
+      ;;
+    *)
+      echo "!! ONLY starts with core_tests, win32_tests or ui_tests, not \"$program\""
+      failed=1
+      ;;
+  esac
+}
+
+if [ -n "${ONLY:-}" ]; then
+  run_only
+  closing_lines
+  [ "$failed" -eq 0 ]
+  exit
+fi
 
 # --- the layers' include rule ---------------------------------------------------
 echo "== layers"
@@ -265,8 +395,5 @@ if compgen -G "$WIN/screenshots/*.bmp" >/dev/null; then
 fi
 
 printf '%s\n' "${product_summary[@]}"
-for dead in "${dead_cases[@]}"; do
-  echo "ended without a summary in a test case: $dead"
-done
-echo "$passed passed, $failed failed"
+closing_lines
 [ "$failed" -eq 0 ]

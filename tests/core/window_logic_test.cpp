@@ -3,6 +3,7 @@
 #include "app/fade.h"
 #include "app/lists.h"
 #include "core/errors.h"
+#include "tests/support/fade_timing.h"
 
 TEST_CASE("the resolution preselected for a screen size")
 {
@@ -65,12 +66,12 @@ FadeRun Fade(std::uint8_t start, bool exitRequested)
 TEST_CASE("fade in and out tick counts")
 {
     const FadeRun in = Fade(0, false);
-    CHECK(in.ticks == 126);
+    CHECK(in.ticks == testing::FadeInTicks);
     CHECK(in.lastOpacitySet == 255);
     CHECK_FALSE(in.closed);
 
     const FadeRun out = Fade(255, true);
-    CHECK(out.ticks == 85);
+    CHECK(out.ticks == testing::FadeOutTicks);
     CHECK(out.lastOpacitySet == 3);
     CHECK(out.closed);
 
@@ -87,6 +88,8 @@ TEST_CASE("fade in and out tick counts")
     }
 }
 
+// The one test that spells out how long the fades last; every other test
+// takes the timer's period from tests/support/fade_timing.h.
 TEST_CASE("at the fade timer's period the fades last 1,890 ms in and 1,275 ms out")
 {
     CHECK(Fade(0, false).ticks * FadeTimerIntervalMs == 1890);

@@ -13,6 +13,7 @@
 
 #include "app/control_ids.h"
 #include "tests/support/engine_config_change.h"
+#include "tests/support/fade_timing.h"
 #include "tests/ui/expected.h"
 
 using namespace ui;
@@ -81,13 +82,15 @@ TEST_CASE("the window fades in from transparent to opaque and stays opaque")
     // From 0 in steps of 2, then 255: a value that is odd and below 255 means
     // it did not start at 0 or did not step by 2.
     CHECK(std::all_of(seen.begin(), seen.end(), [](int v) { return v % 2 == 0 || v == 255; }));
-    // The timer's 15 ms period, within wide bounds: from the first opacity
-    // seen, one tick per 2 up to 250 and one more to 255. A load can only
-    // stretch the ticks, and a 40 ms period could not come under 40.
+    // The timer's period, within wide bounds: from the first opacity seen,
+    // one tick per 2 up to 250 and one more to 255. A load can only stretch
+    // the ticks, and a timer of well over twice the period could not come
+    // under the upper bound.
     REQUIRE(seen.front() <= 150);  // enough ticks left to measure
     const double ticks = (250 - seen.front()) / 2 + 1;
-    CHECK(fadeMs / ticks >= 12.0);
-    CHECK(fadeMs / ticks <= 32.0);
+    const double period = testing::FadeTickMs;
+    CHECK(fadeMs / ticks >= period * 0.8);
+    CHECK(fadeMs / ticks <= period * 2 + 2);
     CHECK(HoldsFor([&] { return Opacity(s.Main()) == 255; }));
 }
 

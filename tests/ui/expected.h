@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/engine_config_change.h"
+#include "tests/support/game_files.h"
 #include "tests/ui/window_facts.h"
 
 namespace ui {
@@ -32,7 +33,7 @@ inline const std::string EngineConfigPatched = testing::Patched(EngineConfig);
 // What a Tarvelo that was ended after its Run leaves beside its backup, so
 // that the next one knows the backup as Tarvelo's (only its presence counts
 // when it names no game).
-inline const std::string BackupRecord = "UTEngine.ini.bak beside this file is Tarvelo's backup of UTEngine.ini.\r\n";
+inline const std::string BackupRecord = testing::RecordHeading;
 
 // What Result starts Explorer with: the statistics folder below the
 // Documents folder.

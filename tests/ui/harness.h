@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "tests/support/documents_folder.h"
+#include "tests/support/fade_timing.h"
+#include "tests/support/game_files.h"
 
 namespace ui {
 
@@ -34,8 +36,8 @@ int TimeScale();
 
 // How long a step that should take a moment may take before the test fails.
 inline const Millis StepTimeout = 5000ms * TimeScale();
-// The fade-in takes about 2 s at 15 ms per tick; a loaded machine may be slower.
-inline const Millis FadeTimeout = 15000ms * TimeScale();
+// The fade-in's ticks eight times over: a loaded machine stretches them.
+inline const Millis FadeTimeout = Millis(8 * testing::FadeInTicks * testing::FadeTickMs) * TimeScale();
 
 // How long a test watches for something that must not happen.
 inline constexpr Millis QuietPeriod = 1000ms;
@@ -187,8 +189,8 @@ struct SessionOptions {
     bool gameInWorkingFolder = true;
     // Files of the game's configuration folder, written before the start.
     std::optional<std::string> engineConfig;  // UTEngine.ini
-    std::optional<std::string> engineBackup;  // UTEngine.ini.bak
-    std::optional<std::string> engineRecord;  // UTEngine.ini.tarvelo, which marks the backup as Tarvelo's
+    std::optional<std::string> engineBackup;  // the backup
+    std::optional<std::string> engineRecord;  // the record, which marks the backup as Tarvelo's
     // The Tarvelo.exe to start; the one beside ui_tests.exe unless given.
     std::optional<fs::path> exe;
     // The Documents folder's name in the session's folder (it may hold
@@ -235,8 +237,8 @@ public:
     fs::path DocumentsFolder() const { return root_ / options_.documentsName; }
     fs::path ConfigFolder() const;  // ...\UTGame\Config
     fs::path EngineConfig() const { return ConfigFolder() / "UTEngine.ini"; }
-    fs::path EngineBackup() const { return ConfigFolder() / "UTEngine.ini.bak"; }
-    fs::path EngineRecord() const { return ConfigFolder() / "UTEngine.ini.tarvelo"; }
+    fs::path EngineBackup() const { return ConfigFolder() / testing::BackupName; }
+    fs::path EngineRecord() const { return ConfigFolder() / testing::RecordName; }
     fs::path GameOutside() const { return root_ / "Game Folder" / "UT3Demo.exe"; }
 
     // What the fakes were started with, oldest first.

@@ -2,8 +2,8 @@
 // start and close must give the user's configuration back byte for byte.
 //
 // The risky moments are short: the backup copy and the entry write, while
-// the temporary file "UTEngine.ini.tarvelo-tmp" exists (it exists for the
-// copy, is renamed to the backup, and exists again for the write). Kills at
+// the temporary file exists (it exists for the copy, is renamed to the
+// backup, and exists again for the write). Kills at
 // random moments of a Run seldom land there, so every other trial watches
 // the folder and kills at a random moment within the copy or the write;
 // the rest kill at random moments from the click until a little after the
@@ -30,6 +30,7 @@
 
 #include "app/control_ids.h"
 #include "tests/support/engine_config_change.h"
+#include "tests/support/game_files.h"
 
 using namespace ui;
 
@@ -68,7 +69,7 @@ SessionOptions SoakSession(const std::string& config)
     return options;
 }
 
-fs::path TempFile(const Session& s) { return s.ConfigFolder() / "UTEngine.ini.tarvelo-tmp"; }
+fs::path TempFile(const Session& s) { return s.ConfigFolder() / testing::TempName; }
 
 // Polls the temporary file as fast as it can until it has appeared for the
 // given time (1: the backup copy, 2: the write) or the timeout has passed;
@@ -202,7 +203,7 @@ namespace {
 // its window, and the next one must take that game as its own.
 enum class Neighbour { Hold, RewriteDuringRun, SaveAfterClose, SecondTarvelo, LogOff, KilledWait };
 
-const char* const HeldNames[] = {"UTEngine.ini", "UTEngine.ini.bak", "UTEngine.ini.tarvelo-tmp"};
+const std::string HeldNames[] = {testing::ConfigName, testing::BackupName, testing::TempName};
 const DWORD Shares[] = {0, FILE_SHARE_READ, FILE_SHARE_READ | FILE_SHARE_WRITE};
 const char* const ShareNames[] = {"nothing", "reading", "reading and writing"};
 

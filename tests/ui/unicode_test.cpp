@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/control_ids.h"
+#include "tests/support/game_files.h"
 #include "tests/ui/expected.h"
 
 using namespace ui;
@@ -65,7 +66,7 @@ TEST_CASE("Documents under a Polish or a Japanese name: the real folder is patch
         CHECK_FALSE(fs::exists(s.EngineBackup()));
         if (!c.lookAlike.empty()) {
             CHECK(ReadBytes(ConfigUnder(lookAlike)) == lookAlikeConfig);
-            CHECK_FALSE(fs::exists(ConfigUnder(lookAlike).parent_path() / "UTEngine.ini.bak"));
+            CHECK_FALSE(fs::exists(ConfigUnder(lookAlike).parent_path() / testing::BackupName));
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "run/journal.h"
 #include "tests/support/engine_config_change.h"
 #include "tests/support/engine_config_scenarios.h"
+#include "tests/support/game_files.h"
 #include "tests/support/run_error.h"
 #include "tests/support/symbolic_link.h"
 #include "tests/win32/test_folders.h"
@@ -32,7 +33,7 @@ const std::string Patched = testing::Patched(Clean);
 using Names = std::vector<std::string>;
 const Names OnlyConfig{"UTEngine.ini"};
 // Our backup comes with the record that marks it as ours.
-const Names ConfigAndBackup{"UTEngine.ini", "UTEngine.ini.bak", "UTEngine.ini.tarvelo"};
+const Names ConfigAndBackup = testing::SortedNames({"UTEngine.ini", testing::BackupName, testing::RecordName});
 
 // The game's configuration folder under a Documents folder relocated to a
 // temporary folder with spaces in its path, reached through the program's
@@ -42,8 +43,8 @@ struct GameConfig {
     testing::RelocatedDocuments relocated{documents.path()};
     std::string folder = documents.path() + "\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config";
     std::string config = folder + "\\UTEngine.ini";
-    std::string backup = folder + "\\UTEngine.ini.bak";
-    std::string temp = folder + "\\UTEngine.ini.tarvelo-tmp";
+    std::string backup = folder + "\\" + testing::BackupName;
+    std::string record = folder + "\\" + testing::RecordName;
     win32::Win32Platform platform;
 
     GameConfig() { testing::MakeFolders(folder); }
@@ -164,8 +165,14 @@ TEST_CASE("on disk: a Run and the close bring the configuration back byte for by
 
     CHECK(g.Run() == "");
     CHECK(ReadBytes(g.config) == Patched);
-    CHECK(ReadBytes(g.backup) == Clean);
-    CHECK(g.Files() == ConfigAndBackup);
+    // The one place that spells out the names a user finds beside the
+    // configuration, and the record's first line, which names the backup;
+    // every other test takes them from tests/support/game_files.h.
+    CHECK(g.Files() == Names{"UTEngine.ini", "UTEngine.ini.bak", "UTEngine.ini.tarvelo"});
+    CHECK(ReadBytes(g.folder + "\\UTEngine.ini.bak") == Clean);
+    const auto record = ReadBytes(g.folder + "\\UTEngine.ini.tarvelo");
+    REQUIRE(record);
+    CHECK(record->starts_with("UTEngine.ini.bak beside this file is Tarvelo's backup of UTEngine.ini.\r\n"));
 
     SUBCASE("one Run, then the close")
     {
@@ -204,8 +211,7 @@ TEST_CASE("bad input: the configuration held open by another program")
     SUBCASE("shared for reading only, with a backup of an earlier Run and the entry as it was")
     {
         WriteBytes(g.backup, Clean);
-        WriteBytes(g.folder + "\\UTEngine.ini.tarvelo",
-                   JournalText(Journal{DigestOf(Clean), g.config, std::nullopt, std::nullopt, std::nullopt}));
+        WriteBytes(g.record, JournalText(Journal{DigestOf(Clean), g.config, std::nullopt, std::nullopt, std::nullopt}));
         const win32::UniqueFile reader(
             CreateFileA(g.config.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         REQUIRE(reader);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_files.h"
 #include "tests/support/symbolic_link.h"
 #include "tests/win32/test_folders.h"
 #include "win32/files.h"
@@ -53,7 +54,7 @@ TEST_CASE("CopyFileNoReplace copies and never overwrites")
 {
     TempFolder dir;
     const std::string from = dir / "UTEngine.ini";
-    const std::string to = dir / "UTEngine.ini.bak";
+    const std::string to = dir / testing::BackupName;
     WriteBytes(from, Content);
 
     SUBCASE("a new copy")
@@ -100,9 +101,9 @@ TEST_CASE("RemoveFile refuses read-only files and directories")
     }
     SUBCASE("a directory stays")
     {
-        CreateDirectoryA((dir / "UTEngine.ini.bak").c_str(), nullptr);
-        CHECK_FALSE(win32::RemoveFile(dir / "UTEngine.ini.bak"));
-        CHECK(ListFolder(dir.path()) == std::vector<std::string>{"UTEngine.ini", "UTEngine.ini.bak"});
+        CreateDirectoryA((dir / testing::BackupName).c_str(), nullptr);
+        CHECK_FALSE(win32::RemoveFile(dir / testing::BackupName));
+        CHECK(ListFolder(dir.path()) == testing::SortedNames({"UTEngine.ini", testing::BackupName}));
     }
     SUBCASE("a missing file")
     {
@@ -113,7 +114,7 @@ TEST_CASE("RemoveFile refuses read-only files and directories")
 TEST_CASE("MoveFileNoReplace never replaces an existing file")
 {
     TempFolder dir;
-    const std::string backup = dir / "UTEngine.ini.bak";
+    const std::string backup = dir / testing::BackupName;
     const std::string config = dir / "UTEngine.ini";
     WriteBytes(backup, Content);
 
@@ -142,7 +143,7 @@ TEST_CASE("MoveFileNoReplace never replaces an existing file")
 TEST_CASE("MoveFileReplacing puts a file in place in one step, or changes nothing")
 {
     TempFolder dir;
-    const std::string backup = dir / "UTEngine.ini.bak";
+    const std::string backup = dir / testing::BackupName;
     const std::string config = dir / "UTEngine.ini";
     WriteBytes(backup, Content);
     enum class Holder { Nobody, BackupReadShared, ConfigReadShared, ConfigExclusive, ConfigReadOnly };
@@ -219,14 +220,14 @@ TEST_CASE("paths outside the ANSI code page: every file operation reaches the re
         CAPTURE(name);
         TempFolder dir(name);
         const std::string config = dir / "UTEngine.ini";
-        const std::string backup = dir / "UTEngine.ini.bak";
+        const std::string backup = dir / testing::BackupName;
         WriteBytes(config, Content);
 
         CHECK(win32::FileExists(config));
         CHECK(win32::CopyFileNoReplace(config, dir / "copy"));
         CHECK(win32::MoveFileNoReplace(dir / "copy", backup));
         CHECK(win32::ReadWholeFile(backup) == Content);
-        CHECK(win32::ReplaceFileContents(config, dir / "UTEngine.ini.tarvelo-tmp", "new"));
+        CHECK(win32::ReplaceFileContents(config, dir / testing::TempName, "new"));
         CHECK(ReadBytes(config) == "new");
         CHECK(win32::MoveFileReplacing(backup, config));
         CHECK(ReadBytes(config) == Content);
@@ -298,7 +299,7 @@ TEST_CASE("ReplaceFileContents puts new bytes in place with the old attributes a
 {
     TempFolder dir;
     const std::string file = dir / "UTEngine.ini";
-    const std::string temp = dir / "UTEngine.ini.tarvelo-tmp";
+    const std::string temp = dir / testing::TempName;
     const std::string patched = "[Engine.GameEngine]\r\nbSmoothFrameRate=True\r\n";
     WriteBytes(file, Content);
 

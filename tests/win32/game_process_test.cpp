@@ -14,6 +14,7 @@
 #include "run/engine_config.h"
 #include "tests/support/documents_folder.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/game_files.h"
 #include "tests/win32/test_folders.h"
 #include "win32/win32_platform.h"
 
@@ -57,7 +58,7 @@ TEST_CASE("a started game is found again by a later Tarvelo while it runs, and o
     REQUIRE(started);
     // The journal beside the backup names it, for a Tarvelo that comes after this one.
     RecordStartedGame(first, session);
-    const auto record = testing::ReadBytes(config + ".tarvelo");
+    const auto record = testing::ReadBytes(config.substr(0, config.find_last_of('\\') + 1) + testing::RecordName);
     REQUIRE(record);
     const auto journal = ParseJournal(*record);
     REQUIRE(journal);
