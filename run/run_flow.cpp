@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/cp1252.h"
+#include "core/application.h"
 #include "core/errors.h"
 #include "core/game.h"
 #include "run/game_record.h"
@@ -56,6 +57,36 @@ bool ResolutionFitsScreen(Platform& platform, const GameParameters& game)
     return height <= platform.GetScreenSize().height;
 }
 
+// The Documents folder's length as Windows counts it (UTF-16 code units),
+// without its closing backslash.
+std::size_t WindowsLength(const std::string& utf8)
+{
+    std::size_t units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += (byte & 0xC0) != 0x80;  // one per character...
+        units += (byte & 0xF8) == 0xF0;  // ...and two for one beyond the BMP
+    }
+    return units;
+}
+
+// A game of its age asks for the Documents folder in a buffer of MAX_PATH
+// characters: past that it is handed another folder, or none, and Tarvelo
+// cannot know which configuration it reads. The patch is made all the same;
+// the user is told.
+void TellWhenTheGameMayReadAnother(Platform& platform)
+{
+    constexpr std::size_t MaxPath = 260;
+    const std::string documents = platform.GetSpecialFolder(CsidlPersonal);
+    if (WindowsLength(documents) - 1 < MaxPath) {
+        return;
+    }
+    platform.ShowMessageBox("The game may not read " + EngineConfigPathsOf(platform).config +
+                                ": the path of the Documents folder is longer than " + std::to_string(MaxPath - 1) +
+                                " characters, and the game may be given another folder. The entry is set there all the same.",
+                            ApplicationTitle, MbOk | MbIconExclamation);
+}
+
 }  // namespace
 
 void RunBenchmark(Platform& platform, EngineConfigSession& session, std::string& dialogFileName,
@@ -85,6 +116,12 @@ void RunBenchmark(Platform& platform, EngineConfigSession& session, std::string&
         // A window closed meanwhile has restored the configuration: the game
         // would start without its patch.
         if (answer != IdYes || !platform.MainWindowExists()) {
+            return;
+        }
+    }
+    if (platform.FileExists(EngineConfigPathsOf(platform).config)) {
+        TellWhenTheGameMayReadAnother(platform);
+        if (!platform.MainWindowExists()) {
             return;
         }
     }

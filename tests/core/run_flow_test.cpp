@@ -35,6 +35,19 @@ const std::string QuestionUtf8 =
 const std::string QuestionCall = "MessageBox " + QuestionUtf8 + "||52";  // empty caption, MB_YESNO | MB_ICONEXCLAMATION
 const std::string GameInCurrentFolder = "C:\\Games\\UT3\\UT3Demo.exe";
 
+// A path's length in UTF-16 code units, as Windows counts it.
+std::size_t WindowsUnits(const std::string& utf8)
+{
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        units += bytes == 4 ? 2 : 1;
+        i += bytes;
+    }
+    return units;
+}
+
 // One launcher session: the game in the current directory, a clean engine
 // configuration, the window's default settings and the 1024 x 768 display.
 struct Session {
@@ -451,4 +464,58 @@ TEST_CASE("a game that cannot start is reported with the system's reason")
     // Patched like a Run answered with No: the close puts it back.
     CHECK(s.platform.files[ConfigPath] == PatchedConfig);
     CHECK_FALSE(s.platform.GameRunning());
+}
+
+TEST_CASE("a Documents folder past what the game can be given: the Run says so before the game starts")
+{
+    const auto folder = [](std::size_t units, const std::string& letter) {
+        std::string path = "C:\\";
+        while (WindowsUnits(path) < units) {
+            path += letter;
+        }
+        return path + "\\";
+    };
+    struct Case {
+        const char* name;
+        std::string documents;
+        bool told;
+    };
+    const Case cases[] = {
+        {"259 characters", folder(259, "D"), false},
+        {"260 characters", folder(260, "D"), true},
+        {"259 characters of two bytes each in UTF-8", folder(259, "\xC5\x81"), false},
+        {"130 characters beyond the BMP (two units each)", folder(260, "\xF0\x9F\x8E\xAE"), true},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        Session s;
+        s.platform.documents = c.documents;
+        s.platform.files.clear();
+        s.platform.files[GameExecutableName] = "game";
+        const std::string config = c.documents + "My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\UTEngine.ini";
+        s.platform.files[config] = OriginalConfig;
+        s.Run();
+        CHECK(s.platform.files[config] == PatchedConfig);
+        const int notice = s.IndexOf("MessageBox The game may not read " + config +
+                                     ": the path of the Documents folder is longer than 259 characters, and the game "
+                                     "may be given another folder. The entry is set there all the same.|Tarvelo|48");
+        CHECK((notice >= 0) == c.told);
+        CHECK(s.Called("StartGame"));
+        if (c.told) {
+            CHECK(notice < s.IndexOf("StartGame"));
+        }
+    }
+
+    SUBCASE("the window closed while the notice is open: no game starts")
+    {
+        Session s;
+        s.platform.documents = folder(300, "D");
+        s.platform.files.clear();
+        s.platform.files[GameExecutableName] = "game";
+        s.platform.files[s.platform.documents + "My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\UTEngine.ini"] =
+            OriginalConfig;
+        s.platform.whileMessageBoxOpen = [&] { s.platform.mainWindowExists = false; };
+        s.Run();
+        CHECK_FALSE(s.Called("StartGame"));
+    }
 }

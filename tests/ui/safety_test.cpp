@@ -610,7 +610,22 @@ TEST_CASE("any Documents folder, near or past MAX_PATH or in any form the regist
             REQUIRE(s.DocumentsFolder().wstring().size() == c.documentsPathLength);
             REQUIRE(s.EngineConfig().wstring().size() < MAX_PATH);
         }
-        RunAndWaitForGame(s);
+        if (s.DocumentsFolder().wstring().size() >= MAX_PATH) {
+            // The game may be given another folder: said before it starts, and patched all the same.
+            Click(s.Control(IdSpeedButton1));
+            HWND notice = s.WaitForModal();
+            REQUIRE(notice != nullptr);
+            CHECK(WindowText(notice) == "Tarvelo");
+            CHECK(WindowText(GetDlgItem(notice, 0xFFFF)) ==
+                  "The game may not read " + ToUtf8(s.EngineConfig().wstring()) +
+                      ": the path of the Documents folder is longer than 259 characters, and the game may be given "
+                      "another folder. The entry is set there all the same.");
+            CHECK(s.GameLaunches().empty());
+            PostMessageA(GetDlgItem(notice, IDOK), BM_CLICK, 0, 0);
+            REQUIRE(WaitUntil([&] { return s.GameLaunches().size() == 1; }));
+        } else {
+            RunAndWaitForGame(s);
+        }
         CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
         Click(s.Control(IdSpeedButton2));
         REQUIRE(WaitUntil([&] { return s.ExplorerLaunches().size() == 1; }));
