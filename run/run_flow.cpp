@@ -81,9 +81,10 @@ void TellWhenTheGameMayReadAnother(Platform& platform)
     if (WindowsLength(documents) - 1 < MaxPath) {
         return;
     }
-    platform.ShowMessageBox("The game may not read " + EngineConfigPathsOf(platform).config +
-                                ": the path of the Documents folder is longer than " + std::to_string(MaxPath - 1) +
-                                " characters, and the game may be given another folder. The entry is set there all the same.",
+    // No path in it: one this long runs past the box's edge, and the words with it.
+    platform.ShowMessageBox("The game may read another configuration than the one Tarvelo has set its entry in: the "
+                            "path of your Documents folder is longer than " + std::to_string(MaxPath - 1) +
+                                " characters, and the game may be given another folder.",
                             ApplicationTitle, MbOk | MbIconExclamation);
 }
 

@@ -496,9 +496,10 @@ TEST_CASE("a Documents folder past what the game can be given: the Run says so b
         s.platform.files[config] = OriginalConfig;
         s.Run();
         CHECK(s.platform.files[config] == PatchedConfig);
-        const int notice = s.IndexOf("MessageBox The game may not read " + config +
-                                     ": the path of the Documents folder is longer than 259 characters, and the game "
-                                     "may be given another folder. The entry is set there all the same.|Tarvelo|48");
+        const int notice = s.IndexOf(
+            "MessageBox The game may read another configuration than the one Tarvelo has set its entry in: the path "
+            "of your Documents folder is longer than 259 characters, and the game may be given another "
+            "folder.|Tarvelo|48");
         CHECK((notice >= 0) == c.told);
         CHECK(s.Called("StartGame"));
         if (c.told) {

@@ -617,10 +617,11 @@ TEST_CASE("any Documents folder, near or past MAX_PATH or in any form the regist
             REQUIRE(notice != nullptr);
             CHECK(WindowText(notice) == "Tarvelo");
             CHECK(WindowText(GetDlgItem(notice, 0xFFFF)) ==
-                  "The game may not read " + ToUtf8(s.EngineConfig().wstring()) +
-                      ": the path of the Documents folder is longer than 259 characters, and the game may be given "
-                      "another folder. The entry is set there all the same.");
+                  "The game may read another configuration than the one Tarvelo has set its entry in: the path of "
+                  "your Documents folder is longer than 259 characters, and the game may be given another "
+                  "folder.");
             CHECK(s.GameLaunches().empty());
+            SaveScreenshot(CaptureWindow(notice), "documents-too-long");
             PostMessageA(GetDlgItem(notice, IDOK), BM_CLICK, 0, 0);
             REQUIRE(WaitUntil([&] { return s.GameLaunches().size() == 1; }));
         } else {
