@@ -125,6 +125,19 @@ start_screen() {  # $1 = WxH, $2 = DPI (96 unless given)
   xvfb_start "$1" && wine_prefix_ensure && wine_set_dpi "${2:-96}" && wineserver_start
 }
 
+# run_doctest on a fresh display of that size (and DPI); a display that does
+# not start counts as one failed test case.
+run_doctest_on_screen() {  # $1 = WxH, $2 = DPI ("" for 96), then as run_doctest
+  local screen="$1" dpi="$2"
+  shift 2
+  if start_screen "$screen" "$dpi"; then
+    run_doctest "$@"
+  else
+    echo "!! Wine on a $screen display${dpi:+ at $dpi DPI} did not start"
+    failed=$((failed + 1))
+  fi
+}
+
 # The closing lines: which program died in which test case, and the counts.
 closing_lines() {
   local dead
@@ -177,23 +190,14 @@ only_ui_tests() {  # the options
       "$WINE" "$WIN/ui_tests.exe" "$@" -ts=codepage
   fi
   for screen in "${OTHER_SCREENS[@]}"; do
-    [ -n "$(suites_among "screen-$screen" "$suites")" ] || continue
-    if start_screen "$screen"; then
-      run_doctest "ui_tests ($screen)" 180 "$WINE" "$WIN/ui_tests.exe" "$@" "-ts=screen-$screen"
-    else
-      echo "!! Wine on a $screen display did not start"
-      failed=$((failed + 1))
-    fi
+    [ -n "$(suites_among "screen-$screen" "$suites")" ] &&
+      run_doctest_on_screen "$screen" "" "ui_tests ($screen)" 180 "$WINE" "$WIN/ui_tests.exe" "$@" "-ts=screen-$screen"
   done
   ts="$(suites_among layout,screen-1920x1080 "$suites")"
   if [ -n "$ts" ]; then
     for dpi in 144 192; do
-      if start_screen 1920x1080 "$dpi"; then
-        run_doctest "ui_tests (1920x1080 at $dpi DPI)" 180 "$WINE" "$WIN/ui_tests.exe" "$@" "-ts=$ts"
-      else
-        echo "!! Wine on a 1920x1080 display at $dpi DPI did not start"
-        failed=$((failed + 1))
-      fi
+      run_doctest_on_screen 1920x1080 "$dpi" "ui_tests (1920x1080 at $dpi DPI)" 180 \
+        "$WINE" "$WIN/ui_tests.exe" "$@" "-ts=$ts"
     done
     wine_set_dpi 96
   fi
@@ -226,11 +230,9 @@ run_only() {
       echo "== $WIN ($(pe_architecture "$WIN/$program.exe")) under $WINE"
       if [ "$program" = ui_tests ]; then
         only_ui_tests "${words[@]:1}"
-      elif start_screen "$MAIN_SCREEN"; then
-        run_doctest "win32_tests ($MAIN_SCREEN)" 300 "$WINE" "$WIN/win32_tests.exe" "${words[@]:1}"
       else
-        echo "!! Wine on a $MAIN_SCREEN display did not start"
-        failed=$((failed + 1))
+        run_doctest_on_screen "$MAIN_SCREEN" "" "win32_tests ($MAIN_SCREEN)" 300 \
+          "$WINE" "$WIN/win32_tests.exe" "${words[@]:1}"
       fi
       cleanup
       ;;
@@ -321,21 +323,12 @@ else
 fi
 
 for screen in "${OTHER_SCREENS[@]}"; do
-  if start_screen "$screen"; then
-    run_doctest "ui_tests ($screen)" 180 "$WINE" "$WIN/ui_tests.exe" "-ts=screen-$screen"
-  else
-    echo "!! Wine on a $screen display did not start"
-    failed=$((failed + 1))
-  fi
+  run_doctest_on_screen "$screen" "" "ui_tests ($screen)" 180 "$WINE" "$WIN/ui_tests.exe" "-ts=screen-$screen"
 done
 
 for dpi in 144 192; do
-  if start_screen 1920x1080 "$dpi"; then
-    run_doctest "ui_tests (1920x1080 at $dpi DPI)" 180 "$WINE" "$WIN/ui_tests.exe" "-ts=layout,screen-1920x1080"
-  else
-    echo "!! Wine on a 1920x1080 display at $dpi DPI did not start"
-    failed=$((failed + 1))
-  fi
+  run_doctest_on_screen 1920x1080 "$dpi" "ui_tests (1920x1080 at $dpi DPI)" 180 \
+    "$WINE" "$WIN/ui_tests.exe" "-ts=layout,screen-1920x1080"
 done
 
 # --- the i686 product -----------------------------------------------------------
