@@ -11,9 +11,6 @@ inline constexpr const char* GameConfigSubfolder = "My Games\\Unreal Tournament 
 inline constexpr const char* GameStatsSubfolder = "My Games\\Unreal Tournament 3 Demo\\UTGame\\Stats\\";
 inline constexpr const char* EngineConfigName = "UTEngine.ini";
 inline constexpr const char* EngineBackupName = "UTEngine.ini.bak";
-// One fixed name beside the configuration, so that a file left by a killed
-// process is found and removed by the next write or restore.
-inline constexpr const char* EngineConfigTempName = "UTEngine.ini.tarvelo-tmp";  // EngineConfigName + TempSuffix
 // The journal beside our backup: written before the backup is made, it names
 // the backup by its bytes, the file patched, the game and any write under
 // way; it goes after the backup.
@@ -22,8 +19,10 @@ inline constexpr const char* EngineBackupRecordName = "UTEngine.ini.tarvelo";
 // renamed over the journal: the journal is never torn.
 inline constexpr const char* EngineBackupRecordTempName = "UTEngine.ini.tarvelo-new";
 // The suffix of the temporary file beside the file patched (a link's target
-// may lie in another folder).
+// may lie in another folder): one fixed name, so that a file left by a
+// killed process is found and removed by the next write or restore.
 inline constexpr const char* TempSuffix = ".tarvelo-tmp";
+inline const std::string EngineConfigTempName = std::string(EngineConfigName) + TempSuffix;
 // Beside it during a write in place: the bytes the file held before, so that
 // a later look tells a torn file (ours to finish) from one that somebody
 // wrote after the write (theirs to keep).

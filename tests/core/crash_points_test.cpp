@@ -21,12 +21,13 @@
 #include "run/game_record.h"
 #include "run/run_flow.h"
 #include "tests/support/engine_config_change.h"
+#include "tests/support/game_files.h"
 
 namespace {
 
 const std::string Folder = "C:\\Users\\Gamer\\Documents\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\";
-const std::string Config = Folder + EngineConfigName;
-const std::string Backup = Folder + EngineBackupName;
+const std::string Config = Folder + testing::ConfigName;
+const std::string Backup = Folder + testing::BackupName;
 
 // Long enough that half of it is no line boundary.
 const std::string Clean =

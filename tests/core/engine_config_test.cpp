@@ -7,20 +7,22 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/game.h"
 #include "run/engine_config.h"
 #include "run/journal.h"
 #include "tests/core/fake_platform.h"
 #include "tests/support/engine_config_change.h"
+#include "tests/support/game_files.h"
 #include "tests/support/engine_config_scenarios.h"
 #include "tests/support/run_error.h"
 
 namespace {
 
 const std::string Folder = "C:\\Users\\Gamer\\Documents\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\";
-const std::string Config = Folder + "UTEngine.ini";
-const std::string Backup = Folder + "UTEngine.ini.bak";
-const std::string Temp = Folder + "UTEngine.ini.tarvelo-tmp";
-const std::string Record = Folder + "UTEngine.ini.tarvelo";
+const std::string Config = Folder + testing::ConfigName;
+const std::string Backup = Folder + testing::BackupName;
+const std::string Temp = Folder + testing::TempName;
+const std::string Record = Folder + testing::RecordName;
 const std::string Clean = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\n\r\n[Core.System]\r\nPaths=..\\Engine\r\n";
 // What a killed Tarvelo leaves beside its backup of Clean.
 const std::string LeftRecord = JournalText(Journal{DigestOf(Clean), Config, std::nullopt, std::nullopt, std::nullopt});
@@ -315,7 +317,7 @@ TEST_CASE("the close tries again for about two seconds while another program hol
 {
     const std::string notRestored = "Unable to restore " + Config +
                                     ": The process cannot access the file because it is being used by another "
-                                    "process. Its backup UTEngine.ini.bak is kept, and the next close of Tarvelo "
+                                    "process. Its backup " + testing::BackupName + " is kept, and the next close of Tarvelo "
                                     "tries again";
     struct Case {
         const char* name;
@@ -388,7 +390,7 @@ TEST_CASE("a folder named UTEngine.ini beside a backup: one try, and a message t
     } catch (const Error& e) {
         error = e.what();
     }
-    CHECK(error == "Unable to restore " + Config + ": a folder has that name. Its backup UTEngine.ini.bak is kept");
+    CHECK(error == "Unable to restore " + Config + ": a folder has that name. Its backup " + testing::BackupName + " is kept");
     CHECK(pauses == 0);  // waiting changes nothing
     CHECK(fake.files == std::map<std::string, std::string>{{Backup, Clean}, {Record, LeftRecord}});
 }
@@ -423,7 +425,7 @@ TEST_CASE("a configuration held by a sync client on a full drive: a write that s
             error = e.what();
         }
         CHECK(error == "Unable to restore " + Config + ": " + full.substr(0, full.size() - 1) +
-                           ". Its backup UTEngine.ini.bak is kept, and the next close of Tarvelo tries again");
+                           ". Its backup " + testing::BackupName + " is kept, and the next close of Tarvelo tries again");
         CHECK(fake.files == std::map<std::string, std::string>{
                                 {Config, Patched + "X=1\r\n"}, {Backup, Clean}, {Record, LeftRecord}});
         // Room again: the next close puts it right.
@@ -436,7 +438,7 @@ TEST_CASE("a configuration held by a sync client on a full drive: a write that s
 TEST_CASE("the close acts on the file its Run patched, wherever the Documents folder points by then")
 {
     const std::string moved = "E:\\Documents\\";
-    const std::string movedConfig = moved + "My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\UTEngine.ini";
+    const std::string movedConfig = moved + GameConfigSubfolder + testing::ConfigName;
     FakePlatform fake;
     fake.files[Config] = Clean;
     fake.files[movedConfig] = Clean + "Other=1\r\n";
@@ -460,7 +462,7 @@ TEST_CASE("the close acts on the file its Run patched, wherever the Documents fo
             error = e.what();
         }
         CHECK(error == "Unable to restore " + Config +
-                           ": its folder cannot be reached. Its backup UTEngine.ini.bak is kept there, and the "
+                           ": its folder cannot be reached. Its backup " + testing::BackupName + " is kept there, and the "
                            "next close of Tarvelo tries again");
         fake.unreachable.clear();
         fake.documents = "C:\\Users\\Gamer\\Documents\\";

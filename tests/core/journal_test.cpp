@@ -17,13 +17,14 @@
 #include "run/run_flow.h"
 #include "tests/core/fake_platform.h"
 #include "tests/support/engine_config_change.h"
+#include "tests/support/game_files.h"
 
 namespace {
 
 const std::string Folder = "C:\\Users\\Gamer\\Documents\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\";
-const std::string Config = Folder + "UTEngine.ini";
-const std::string Backup = Folder + "UTEngine.ini.bak";
-const std::string Record = Folder + "UTEngine.ini.tarvelo";
+const std::string Config = Folder + testing::ConfigName;
+const std::string Backup = Folder + testing::BackupName;
+const std::string Record = Folder + testing::RecordName;
 
 const std::string Clean = "[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\n";
 const std::string Patched = testing::Patched(Clean);
@@ -183,8 +184,8 @@ TEST_CASE("a Run notes its game in the record; the close takes the record away w
         };
         // The journal is in place, naming the backup's bytes, before the
         // backup is made; the game's start is noted before the game starts.
-        CHECK(at("MoveFileReplacing " + Record + "-new -> " + Record) < at("MoveFile " + Folder + "UTEngine.ini.tarvelo-tmp -> " + Backup));
-        CHECK(at("MoveFile " + Folder + "UTEngine.ini.tarvelo-tmp -> " + Backup) < at("StartGame"));
+        CHECK(at("MoveFileReplacing " + Folder + testing::JournalTempName + " -> " + Record) < at("MoveFile " + Folder + testing::TempName + " -> " + Backup));
+        CHECK(at("MoveFile " + Folder + testing::TempName + " -> " + Backup) < at("StartGame"));
 
         fake.gameRunning = false;
         CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
@@ -251,7 +252,7 @@ TEST_CASE("a journal that cannot note the game's start stops the Run before the 
         int writes = 0;
         bool CreateNewFile(const std::string& path, const std::string& bytes) override
         {
-            if (path == Record + "-new" && ++writes > 1) {
+            if (path == Folder + testing::JournalTempName && ++writes > 1) {
                 return FakePlatform::CreateNewFile(path + "|", bytes) && false;
             }
             return FakePlatform::CreateNewFile(path, bytes);

@@ -11,13 +11,14 @@
 #include "run/engine_config.h"
 #include "run/run_flow.h"
 #include "tests/support/engine_config_change.h"
+#include "tests/support/game_files.h"
 
 namespace {
 
 const std::string ConfigFolder =
     "C:\\Users\\Gamer\\Documents\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\";
-const std::string ConfigPath = ConfigFolder + "UTEngine.ini";
-const std::string BackupPath = ConfigFolder + "UTEngine.ini.bak";
+const std::string ConfigPath = ConfigFolder + testing::ConfigName;
+const std::string BackupPath = ConfigFolder + testing::BackupName;
 const std::string OriginalConfig = "[Engine.GameEngine]\r\nbSmoothFrameRate=FALSE\r\nMaxSmoothedFrameRate=62\r\n";
 const std::string PatchedConfig = testing::Patched(OriginalConfig);
 
@@ -114,7 +115,7 @@ TEST_CASE("a Run patches the configuration, then asks, then launches")
 
     const int located = s.IndexOf("FileExists UT3Demo.exe");
     const int read = s.IndexOf("ReadSettings");
-    const int backedUp = s.IndexOf("MoveFile " + ConfigFolder + "UTEngine.ini.tarvelo-tmp -> " + BackupPath);
+    const int backedUp = s.IndexOf("MoveFile " + ConfigFolder + testing::TempName + " -> " + BackupPath);
     const int patched = s.IndexOf("ReplaceFile " + ConfigPath);
     const int asked = s.IndexOf("MessageBox");
     const int launched = s.IndexOf("StartGame");
@@ -225,7 +226,7 @@ TEST_CASE("a failed backup or patch ends the Run before anything is composed")
     const Case cases[] = {
         {"read-only", &FakePlatform::readOnly, ConfigPath, "Unable to write to " + ConfigPath},
         {"replace fails", &FakePlatform::failReplace, ConfigPath, "Unable to write to " + ConfigPath},
-        {"the backup cannot be written", &FakePlatform::failCreate, ConfigFolder + "UTEngine.ini.tarvelo-tmp",
+        {"the backup cannot be written", &FakePlatform::failCreate, ConfigFolder + testing::TempName,
          "Unable to back up " + ConfigPath},
     };
     for (const auto& c : cases) {
@@ -492,7 +493,7 @@ TEST_CASE("a Documents folder past what the game can be given: the Run says so b
         s.platform.documents = c.documents;
         s.platform.files.clear();
         s.platform.files[GameExecutableName] = "game";
-        const std::string config = c.documents + "My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\UTEngine.ini";
+        const std::string config = c.documents + GameConfigSubfolder + testing::ConfigName;
         s.platform.files[config] = OriginalConfig;
         s.Run();
         CHECK(s.platform.files[config] == PatchedConfig);
@@ -513,7 +514,7 @@ TEST_CASE("a Documents folder past what the game can be given: the Run says so b
         s.platform.documents = folder(300, "D");
         s.platform.files.clear();
         s.platform.files[GameExecutableName] = "game";
-        s.platform.files[s.platform.documents + "My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\UTEngine.ini"] =
+        s.platform.files[s.platform.documents + GameConfigSubfolder + testing::ConfigName] =
             OriginalConfig;
         s.platform.whileMessageBoxOpen = [&] { s.platform.mainWindowExists = false; };
         s.Run();

@@ -18,6 +18,7 @@
 #include "run/journal.h"
 #include "run/engine_config.h"
 #include "tests/support/engine_config_change.h"
+#include "tests/support/game_files.h"
 #include "tests/support/ini_entry_invariants.h"
 #include "tests/support/run_error.h"
 
@@ -74,10 +75,10 @@ struct Scenario {
     std::vector<Step> steps;
 };
 
-inline const char* Config = "UTEngine.ini";
-inline const char* Backup = "UTEngine.ini.bak";
-inline const char* Temp = "UTEngine.ini.tarvelo-tmp";
-inline const char* Record = "UTEngine.ini.tarvelo";
+inline const std::string Config = testing::ConfigName;
+inline const std::string Backup = testing::BackupName;
+inline const std::string Temp = testing::TempName;
+inline const std::string Record = testing::RecordName;
 
 // The folder as text, every byte visible, for comparisons with readable failures.
 inline std::string Describe(const Folder& folder)
@@ -231,7 +232,7 @@ inline std::vector<Scenario> All()
          {{File(Config, Patched + "X=1\r\n"), ReadOnly(Backup, Clean), ReadOnly(Record, JournalText(Journal{DigestOf(Clean), "-", std::nullopt, std::nullopt, std::nullopt}))}},
          {{Action::Close, "", {{File(Config, Clean + "X=1\r\n")}}}}},
         {"an earlier Tarvelo's journal (its heading alone) keeps its backup ours",
-         {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), File(Record, std::string(EngineBackupName) + " beside this file is Tarvelo's backup of " + EngineConfigName + ".\r\n")}},
+         {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), File(Record, testing::RecordHeading)}},
          {{Action::Close, "", {{File(Config, Clean + "X=1\r\n")}}}}},
 
         // Others write the configuration between the patch and the close.

@@ -17,9 +17,11 @@ inline const std::string ConfigName = EngineConfigName;
 inline const std::string BackupName = EngineBackupName;
 inline const std::string RecordName = EngineBackupRecordName;
 inline const std::string TempName = EngineConfigTempName;
+inline const std::string OldName = ConfigName + OldSuffix;
+inline const std::string JournalTempName = EngineBackupRecordTempName;
 
-// The record's first line, which names the backup it marks as Tarvelo's. A
-// record of that line alone names no game.
+// The journal's first line, which names the backup it marks as Tarvelo's. A
+// journal of that line alone is an earlier Tarvelo's.
 inline const std::string RecordHeading = BackupName + " beside this file is Tarvelo's backup of " + ConfigName + ".\r\n";
 
 // Names in the order a folder listing gives them (sorted), whatever they are.

@@ -16,6 +16,7 @@
 
 #include "app/control_ids.h"
 #include "tests/support/engine_config_change.h"
+#include "tests/support/game_files.h"
 #include "tests/support/symbolic_link.h"
 #include "tests/ui/expected.h"
 
@@ -30,7 +31,7 @@ std::set<std::string> FilesIn(const fs::path& folder)
     return names;
 }
 
-const std::set<std::string> OnlyConfig{"UTEngine.ini"};
+const std::set<std::string> OnlyConfig{testing::ConfigName};
 
 // Runs with the game in the working folder and waits for its start.
 void RunAndWaitForGame(const Session& s)
@@ -71,7 +72,7 @@ void CheckRestoreFailedBox(const Session& s, HWND box)
     // The configuration, the system's reason, and what becomes of the backup.
     const std::string text = WindowText(GetDlgItem(box, 0xFFFF));
     const std::string start = "Unable to restore " + ToUtf8(s.EngineConfig().wstring()) + ": ";
-    const std::string end = ". Its backup UTEngine.ini.bak is kept, and the next close of Tarvelo tries again.";
+    const std::string end = ". Its backup " + testing::BackupName + " is kept, and the next close of Tarvelo tries again.";
     CHECK(text.rfind(start, 0) == 0);
     CHECK(text.size() > start.size() + end.size());
     CHECK(text.compare(text.size() - std::min(text.size(), end.size()), std::string::npos, end) == 0);
@@ -150,7 +151,7 @@ TEST_CASE("the close says truly what it cannot finish, and finishes what a scann
         HWND box = s.WaitForModal();
         REQUIRE(box != nullptr);
         CHECK(WindowText(GetDlgItem(box, 0xFFFF)) == "Unable to restore " + ToUtf8(s.EngineConfig().wstring()) +
-                                                         ": a folder has that name. Its backup UTEngine.ini.bak is kept.");
+                                                         ": a folder has that name. Its backup " + testing::BackupName + " is kept.");
         PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
         CHECK(s.WaitForExit() == 0u);
         CHECK(ReadBytes(s.EngineBackup()) == EngineConfig);
@@ -160,7 +161,7 @@ TEST_CASE("the close says truly what it cannot finish, and finishes what a scann
         SessionOptions options;
         options.engineConfig = EngineConfig;
         Session s(options);
-        const fs::path temp = s.ConfigFolder() / "UTEngine.ini.tarvelo-tmp";
+        const fs::path temp = s.ConfigFolder() / testing::TempName;
         WriteBytes(temp, "[Engine.GameEngine]\r\nbSmoo");
         HANDLE scanner = CreateFileW(temp.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         REQUIRE(scanner != INVALID_HANDLE_VALUE);
@@ -634,7 +635,7 @@ TEST_CASE("any Documents folder, near or past MAX_PATH or in any form the regist
         PostMessageA(s.Main(), WM_CLOSE, 0, 0);
         CHECK(s.WaitForExit() == 0u);
         CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
-        CHECK(FileNamesIn(s.ConfigFolder()) == std::vector<std::string>{"UTEngine.ini"});
+        CHECK(FileNamesIn(s.ConfigFolder()) == std::vector<std::string>{testing::ConfigName});
     }
 }
 
@@ -707,7 +708,7 @@ TEST_CASE("a log-off or shutdown undoes our change as a close does; what the gam
         CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
         // The game still runs and may save our entry at its end, after
         // Tarvelo has gone: the backup and its record stay for the next start.
-        CHECK(FilesIn(s.ConfigFolder()) == std::set<std::string>{"UTEngine.ini", "UTEngine.ini.bak", "UTEngine.ini.tarvelo"});
+        CHECK(FilesIn(s.ConfigFolder()) == std::set<std::string>{testing::ConfigName, testing::BackupName, testing::RecordName});
         s.EndGame();
         REQUIRE(GameEnded(s));
         REQUIRE(ReadBytes(s.EngineConfig()) == EngineConfigPatched + GameSaved);
@@ -797,7 +798,7 @@ TEST_CASE("a UTEngine.ini.bak that Tarvelo did not make is never applied, change
         CHECK(s.WaitForExit() == 0u);
         CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
         CHECK(ReadBytes(s.EngineBackup()) == usersCopy);
-        CHECK(FilesIn(s.ConfigFolder()) == std::set<std::string>{"UTEngine.ini", "UTEngine.ini.bak"});
+        CHECK(FilesIn(s.ConfigFolder()) == std::set<std::string>{testing::ConfigName, testing::BackupName});
     }
 }
 
