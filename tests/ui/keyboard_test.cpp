@@ -34,6 +34,7 @@ enum class Then {
     RunAnswerNo,         // Alt+R, a resolution larger than the screen, "No" in the question
     RunCancelDialog,     // Alt+R without the game in the working folder, Cancel in the file dialog
     OtherProgramActive,  // another program takes the foreground, then Tarvelo again
+    FrameFocused,        // the focus put on the main window itself (SetFocus on the frame)
 };
 
 struct Walk {
@@ -87,6 +88,9 @@ const Walk OtherWalks[] = {
     {0, {ShiftTab}, Then::RunCancelDialog, TabStopsOnPage(0).back().id, 0},
     {1, {Tab, Tab}, Then::OtherProgramActive, TabStopsOnPage(1).at(1).id, 1},
     {2, {ShiftTab}, Then::OtherProgramActive, TabStopsOnPage(2).back().id, 2},
+    // The window itself takes no keys: the focus goes on to the control that had it.
+    {1, {Tab, Tab}, Then::FrameFocused, TabStopsOnPage(1).at(1).id, 1},
+    {1, {Right}, Then::FrameFocused, IdTabbedNotebook1, 2},
 };
 
 std::string Describe(const std::vector<Key>& keys)
@@ -115,6 +119,7 @@ const char* Describe(Then then)
     case Then::RunAnswerNo: return ", Run, No in the question";
     case Then::RunCancelDialog: return ", Run, Cancel in the file dialog";
     case Then::OtherProgramActive: return ", another program active and back";
+    case Then::FrameFocused: return ", the focus put on the window itself";
     }
     return "";
 }
@@ -164,6 +169,17 @@ void TakeFocusAway(const Session& s, Then then)
         // Only after the other window is gone: destroying the window that
         // was active last would activate yet another one.
         REQUIRE(BringToForeground(s.Main()));
+        break;
+    case Then::FrameFocused:
+        {
+            // SetFocus works on a window of another thread only while the
+            // threads share their input.
+            const DWORD thread = GetWindowThreadProcessId(s.Main(), nullptr);
+            REQUIRE(AttachThreadInput(GetCurrentThreadId(), thread, TRUE));
+            const HWND before = SetFocus(s.Main());  // null when the call did nothing
+            AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+            REQUIRE(before != nullptr);
+        }
         break;
     }
 }
