@@ -215,6 +215,7 @@ def ternary_arms(masked):
 
 CALL_STATEMENT = re.compile(
     r"^(\s*)(?:[A-Za-z_]\w*(?:::|\.|->))*[A-Za-z_]\w*(?:<[^;()]*>)?\s*\(.*\)\s*;\s*$")
+ASSIGNMENT_STATEMENT = re.compile(r"^(\s*)[A-Za-z_][\w.:>\[\]-]*\s*(?:[-+*/%|&^]|<<|>>)?=(?!=).*;\s*$")
 NOT_CALLS = {"return", "throw", "delete", "co_return", "co_yield", "static_assert", "sizeof", "case", "goto"}
 
 
@@ -239,13 +240,22 @@ def mutants_of_line(raw, masked, previous_end):
     for m in re.finditer(r"\b(if|while)\s*\(", masked):
         open_at = m.end() - 1
         close = balanced_end(masked, open_at)
-        if close is None or masked[open_at + 1:close].strip() in ("true", "false"):
+        if close is None:
             continue
-        if re.match(r"\s*constexpr", masked[m.end() - 1 - 10:m.end()]):
+        # "if (init; condition)": only the condition.
+        start = open_at + 1
+        depth = 0
+        for k in range(open_at + 1, close):
+            depth += {"(": 1, ")": -1}.get(masked[k], 0)
+            if masked[k] == ";" and depth == 0:
+                start = k + 1
+        condition = masked[start:close].strip()
+        if condition in ("true", "false"):
             continue
-        replace(open_at + 1, close, "true", f"{m.group(1)} condition -> true")
+        start += len(masked[start:close]) - len(masked[start:close].lstrip())
+        replace(start, close, "true", f"{m.group(1)} condition -> true")
         if m.group(1) == "if":
-            replace(open_at + 1, close, "false", "if condition -> false")
+            replace(start, close, "false", "if condition -> false")
     for m in re.finditer(r"\b(true|false)\b", masked):
         other = "false" if m.group() == "true" else "true"
         replace(m.start(), m.end(), other, f"{m.group()} -> {other}")
@@ -267,6 +277,9 @@ def mutants_of_line(raw, masked, previous_end):
     m = CALL_STATEMENT.match(masked)
     if m and previous_end in ";{}:" and masked.split("(")[0].strip().split("::")[0] not in NOT_CALLS:
         found.append((m.group(1) + ";", "call dropped"))
+    m = ASSIGNMENT_STATEMENT.match(masked)
+    if m and previous_end in ";{}:":
+        found.append((m.group(1) + ";", "assignment dropped"))
     return found
 
 
@@ -427,15 +440,16 @@ class Plan:
         if self.win_sees(path):
             wine = os.environ.get("WINE", "wine")
             folder = self.args.wine_build
-            if path.startswith("win32/"):
-                first.append(Step("win32_tests.exe", [wine, f"{folder}/win32_tests.exe", "-aa=1"], 300))
             ui = [wine, f"{folder}/ui_tests.exe", f"-tse={UI_OTHER_SUITES}", "-aa=1"]
             files = [f for prefix, f in UI_FIRST if path.startswith(prefix)]
             if files:
                 first.append(Step(f"ui_tests.exe -sf={files[0]}", ui + [f"-sf={files[0]}"], 600))
+            if path.startswith("win32/"):
+                confirm.append(Step("win32_tests.exe", [wine, f"{folder}/win32_tests.exe", "-aa=1"], 300))
+            if files:
                 confirm.append(Step(f"ui_tests.exe -sfe={files[0]}", ui + [f"-sfe={files[0]}"], 600))
             else:
-                first.append(Step("ui_tests.exe", ui, 600))
+                confirm.append(Step("ui_tests.exe", ui, 600))
         return first, confirm
 
 
