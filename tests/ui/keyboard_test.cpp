@@ -35,6 +35,9 @@ enum class Then {
     RunCancelDialog,     // Alt+R without the game in the working folder, Cancel in the file dialog
     OtherProgramActive,  // another program takes the foreground, then Tarvelo again
     FrameFocused,        // the focus put on the main window itself (SetFocus on the frame)
+    // Another program active and back (the control is kept), then the focus
+    // taken from every window and put on the main window itself.
+    FrameFocusedFromNowhere,
 };
 
 struct Walk {
@@ -91,6 +94,7 @@ const Walk OtherWalks[] = {
     // The window itself takes no keys: the focus goes on to the control that had it.
     {1, {Tab, Tab}, Then::FrameFocused, TabStopsOnPage(1).at(1).id, 1},
     {1, {Right}, Then::FrameFocused, IdTabbedNotebook1, 2},
+    {1, {Tab, Tab}, Then::FrameFocusedFromNowhere, TabStopsOnPage(1).at(1).id, 1},
 };
 
 std::string Describe(const std::vector<Key>& keys)
@@ -120,6 +124,8 @@ const char* Describe(Then then)
     case Then::RunCancelDialog: return ", Run, Cancel in the file dialog";
     case Then::OtherProgramActive: return ", another program active and back";
     case Then::FrameFocused: return ", the focus put on the window itself";
+    case Then::FrameFocusedFromNowhere:
+        return ", another program active and back, the focus taken away, then put on the window itself";
     }
     return "";
 }
@@ -148,6 +154,21 @@ void AnswerModal(const Session& s, int button)
     REQUIRE(WaitUntil([&] { return s.FindModal() == nullptr; }));
 }
 
+// The focus put on the main window itself, from the window that has it
+// (none when the focus is first taken from every window). SetFocus works on
+// a window of another thread only while the threads share their input.
+void FocusFrame(const Session& s, bool fromNowhere)
+{
+    const DWORD thread = GetWindowThreadProcessId(s.Main(), nullptr);
+    REQUIRE(AttachThreadInput(GetCurrentThreadId(), thread, TRUE));
+    if (fromNowhere) SetFocus(nullptr);
+    const HWND before = SetFocus(s.Main());
+    // The call took: the focus is somewhere (the window passes it on at once).
+    const bool took = (fromNowhere ? before == nullptr : before != nullptr) && GetFocus() != nullptr;
+    AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+    REQUIRE(took);
+}
+
 // A box, the file dialog or another program takes the focus, then gives it back.
 void TakeFocusAway(const Session& s, Then then)
 {
@@ -171,15 +192,12 @@ void TakeFocusAway(const Session& s, Then then)
         REQUIRE(BringToForeground(s.Main()));
         break;
     case Then::FrameFocused:
-        {
-            // SetFocus works on a window of another thread only while the
-            // threads share their input.
-            const DWORD thread = GetWindowThreadProcessId(s.Main(), nullptr);
-            REQUIRE(AttachThreadInput(GetCurrentThreadId(), thread, TRUE));
-            const HWND before = SetFocus(s.Main());  // null when the call did nothing
-            AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
-            REQUIRE(before != nullptr);
-        }
+        FocusFrame(s, false);
+        break;
+    case Then::FrameFocusedFromNowhere:
+        TakeFocusAway(s, Then::OtherProgramActive);
+        REQUIRE(WaitUntil([&] { return s.FocusedControl() != 0; }));
+        FocusFrame(s, true);
         break;
     }
 }
