@@ -161,10 +161,14 @@ void FocusFrame(const Session& s, bool fromNowhere)
 {
     const DWORD thread = GetWindowThreadProcessId(s.Main(), nullptr);
     REQUIRE(AttachThreadInput(GetCurrentThreadId(), thread, TRUE));
-    if (fromNowhere) SetFocus(nullptr);
-    const HWND before = SetFocus(s.Main());
-    // The call took: the focus is somewhere (the window passes it on at once).
-    const bool took = (fromNowhere ? before == nullptr : before != nullptr) && GetFocus() != nullptr;
+    // Tried again when the window put the focus back by itself in between
+    // (it looks once more after its return from another program).
+    const bool took = WaitUntil([&] {
+        if (fromNowhere) SetFocus(nullptr);
+        const HWND before = SetFocus(s.Main());
+        // The call took: the focus is somewhere (the window passes it on at once).
+        return (fromNowhere ? before == nullptr : before != nullptr) && GetFocus() != nullptr;
+    });
     AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
     REQUIRE(took);
 }
