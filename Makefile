@@ -7,11 +7,13 @@
 # make soak  kills Tarvelo in the middle of Runs (SOAK_TRIALS, default 500)
 # make fuzz  fuzzes the INI entry writer (FUZZ_SECONDS, default 60)
 # make reproducible  builds Tarvelo.exe twice from HEAD and compares the bytes
+# make mutate  small faults put into the lines changed since BASE, each built and tested
+#              (BASE=commit FILES=path-prefixes MAX=N; see scripts/mutate.sh)
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench bench-same soak fuzz reproducible deps build build-win build-win64 build-native clean
+.PHONY: run test bench bench-same soak fuzz reproducible mutate deps build build-win build-win64 build-native clean
 
 run: deps build
 	scripts/run.sh $(BUILD)
@@ -34,6 +36,9 @@ fuzz: deps
 
 reproducible: deps
 	scripts/check-reproducible.sh $(BUILD)
+
+mutate: deps build
+	BASE="$(BASE)" FILES="$(FILES)" MAX="$(MAX)" LIST="$(LIST)" scripts/mutate.sh $(BUILD)
 
 deps:
 	@scripts/install-deps.sh

@@ -5,7 +5,8 @@
 #
 #   0. scripts/check-layers.sh: every include points down the layers; and
 #      the check itself, against includes planted in a scratch copy
-#      (tests/scripts/check_layers_test.sh)
+#      (tests/scripts/check_layers_test.sh); the mutation command on a
+#      scratch copy with a planted change (tests/scripts/mutate_test.sh)
 #   1. BUILD/native/core_tests, natively; the INI writer's fuzz target built
 #      (scripts/fuzz.sh) and run for 5 s on its corpus; the import slot check of both
 #      Tarvelo.exe builds
@@ -254,6 +255,7 @@ fi
 echo "== layers"
 if scripts/check-layers.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 run_check "the layer check against planted includes" tests/scripts/check_layers_test.sh
+run_check "make mutate on a scratch copy: mutants, a survivor with its diff, the tree kept" tests/scripts/mutate_test.sh
 
 # --- native -------------------------------------------------------------------
 if [ -x "$BUILD/native/core_tests" ]; then

@@ -27,7 +27,11 @@ std::optional<LRESULT> KeptFocus::HandleMessage(UINT message, WPARAM wParam, LPA
         }
         return 0;
     case WM_SETFOCUS:
-        // The window itself takes no keys.
+        // The window itself takes no keys: the focus goes on to the control
+        // that just had it, or to the one kept.
+        if (const HWND lost = reinterpret_cast<HWND>(wParam); lost && IsChild(window_, lost)) {
+            control_ = lost;
+        }
         Restore();
         return 0;
     case WM_ACTIVATEAPP:

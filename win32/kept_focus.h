@@ -29,8 +29,8 @@ private:
 
     HWND window_ = nullptr;
     HWND fallback_ = nullptr;
-    // The control that has the focus, or had it when the window was last
-    // deactivated.
+    // The control that had the focus when the window was last deactivated,
+    // or when the focus last went to the window itself.
     HWND control_ = nullptr;
 };
 

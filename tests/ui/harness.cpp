@@ -721,9 +721,36 @@ Session::~Session()
     fs::remove_all(root_, error);
 }
 
+namespace {
+
+// This process's environment block with one variable set to value.
+std::wstring EnvironmentWith(const std::wstring& name, const std::wstring& value)
+{
+    std::wstring block;
+    const std::wstring prefix = name + L"=";
+    if (wchar_t* const strings = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = strings; *entry != L'\0'; entry += wcslen(entry) + 1) {
+            if (_wcsnicmp(entry, prefix.c_str(), prefix.size()) != 0) {
+                block.append(entry).push_back(L'\0');
+            }
+        }
+        FreeEnvironmentStringsW(strings);
+    }
+    block.append(prefix + value).push_back(L'\0');
+    block.push_back(L'\0');
+    return block;
+}
+
+}  // namespace
+
 void Session::Start()
 {
     std::wstring commandLine = L"\"" + (AppFolder() / "Tarvelo.exe").wstring() + L"\"";
+    std::wstring environment;  // empty: the harness's own
+    if (!options_.userProfileName.empty()) {
+        MakeFolders(UserProfile());
+        environment = EnvironmentWith(L"USERPROFILE", UserProfile().wstring());
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     const std::wstring work = WorkFolder().wstring();
@@ -733,8 +760,10 @@ void Session::Start()
     bool started = false;
     DWORD error = 0;
     for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, work.c_str(),
-                                 &startup, &process_) != FALSE;
+        started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                                 environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
+                                 environment.empty() ? nullptr : environment.data(), work.c_str(), &startup,
+                                 &process_) != FALSE;
         if (!started) {
             error = GetLastError();
             Sleep(200);
@@ -961,22 +990,33 @@ void Session::Kill()
     main_ = nullptr;
 }
 
-int Session::LogOff()
+std::vector<std::optional<LRESULT>> Session::EndSession(bool ends)
 {
     const std::vector<HWND> windows = TopLevelWindows(process_.dwProcessId);
     // Windows waits about five seconds for each answer.
     const UINT patience = static_cast<UINT>(5000 * TimeScale());
+    std::vector<std::optional<LRESULT>> answers;
     for (HWND window : windows) {
         DWORD_PTR answer = 0;
-        SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, patience, &answer);
+        const bool answered =
+            SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, patience, &answer) != 0;
+        answers.push_back(answered ? std::optional<LRESULT>(static_cast<LRESULT>(answer)) : std::nullopt);
     }
     for (HWND window : windows) {
         DWORD_PTR answer = 0;
-        SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, patience, &answer);
+        SendMessageTimeoutW(window, WM_ENDSESSION, ends, ENDSESSION_LOGOFF, SMTO_NORMAL, patience, &answer);
     }
-    Kill();
-    return static_cast<int>(windows.size());
+    return answers;
 }
+
+std::vector<std::optional<LRESULT>> Session::LogOff()
+{
+    auto answers = EndSession(true);
+    Kill();
+    return answers;
+}
+
+std::vector<std::optional<LRESULT>> Session::CancelledLogOff() { return EndSession(false); }
 
 void Session::Restart()
 {

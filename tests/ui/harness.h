@@ -201,6 +201,9 @@ struct SessionOptions {
     // The registry's value for the Documents folder, from its whole path;
     // the path itself unless given.
     std::function<std::wstring(const std::wstring&)> documentsValue;
+    // The folder in the session's folder that Tarvelo's %USERPROFILE% names;
+    // the harness's own profile unless given.
+    std::wstring userProfileName;
     // What the fake game does besides logging its start ("UT3Demo.do", see
     // tests/fixtures/fake_program.cpp): "look", "stay", "save ...".
     std::optional<std::string> gameInstructions;
@@ -235,6 +238,7 @@ public:
     fs::path AppFolder() const { return root_ / "App"; }
     fs::path WorkFolder() const { return root_ / "Work Folder"; }
     fs::path DocumentsFolder() const { return root_ / options_.documentsName; }
+    fs::path UserProfile() const { return root_ / options_.userProfileName; }
     fs::path ConfigFolder() const;  // ...\UTGame\Config
     fs::path EngineConfig() const { return ConfigFolder() / "UTEngine.ini"; }
     fs::path EngineBackup() const { return ConfigFolder() / testing::BackupName; }
@@ -274,9 +278,13 @@ public:
     void Kill();
     // What Windows does at a log-off or shutdown: WM_QUERYENDSESSION to each
     // top-level window of the process (hidden ones too), then WM_ENDSESSION
-    // to each, then the process is ended whatever it answered. Returns how
-    // many windows were asked.
-    int LogOff();
+    // to each, then the process is ended whatever it answered. Returns each
+    // window's answer to the question (nothing where none came in time).
+    std::vector<std::optional<LRESULT>> LogOff();
+    // A log-off that goes no further (another program refused it, or the
+    // user cancelled): the same question to each window, then WM_ENDSESSION
+    // with FALSE to each; the process goes on. Returns the answers, as above.
+    std::vector<std::optional<LRESULT>> CancelledLogOff();
     // Starts Tarvelo.exe again in the same folders (after it ended).
     void Restart();
 
@@ -286,6 +294,8 @@ public:
 
 private:
     void Start();
+    // The question, then the end of the session (or its cancel) to each window.
+    std::vector<std::optional<LRESULT>> EndSession(bool ends);
 
     SessionOptions options_;
     fs::path root_;

@@ -34,6 +34,10 @@ enum class Then {
     RunAnswerNo,         // Alt+R, a resolution larger than the screen, "No" in the question
     RunCancelDialog,     // Alt+R without the game in the working folder, Cancel in the file dialog
     OtherProgramActive,  // another program takes the foreground, then Tarvelo again
+    FrameFocused,        // the focus put on the main window itself (SetFocus on the frame)
+    // Another program active and back (the control is kept), then the focus
+    // taken from every window and put on the main window itself.
+    FrameFocusedFromNowhere,
 };
 
 struct Walk {
@@ -87,6 +91,10 @@ const Walk OtherWalks[] = {
     {0, {ShiftTab}, Then::RunCancelDialog, TabStopsOnPage(0).back().id, 0},
     {1, {Tab, Tab}, Then::OtherProgramActive, TabStopsOnPage(1).at(1).id, 1},
     {2, {ShiftTab}, Then::OtherProgramActive, TabStopsOnPage(2).back().id, 2},
+    // The window itself takes no keys: the focus goes on to the control that had it.
+    {1, {Tab, Tab}, Then::FrameFocused, TabStopsOnPage(1).at(1).id, 1},
+    {1, {Right}, Then::FrameFocused, IdTabbedNotebook1, 2},
+    {1, {Tab, Tab}, Then::FrameFocusedFromNowhere, TabStopsOnPage(1).at(1).id, 1},
 };
 
 std::string Describe(const std::vector<Key>& keys)
@@ -115,6 +123,9 @@ const char* Describe(Then then)
     case Then::RunAnswerNo: return ", Run, No in the question";
     case Then::RunCancelDialog: return ", Run, Cancel in the file dialog";
     case Then::OtherProgramActive: return ", another program active and back";
+    case Then::FrameFocused: return ", the focus put on the window itself";
+    case Then::FrameFocusedFromNowhere:
+        return ", another program active and back, the focus taken away, then put on the window itself";
     }
     return "";
 }
@@ -143,6 +154,25 @@ void AnswerModal(const Session& s, int button)
     REQUIRE(WaitUntil([&] { return s.FindModal() == nullptr; }));
 }
 
+// The focus put on the main window itself, from the window that has it
+// (none when the focus is first taken from every window). SetFocus works on
+// a window of another thread only while the threads share their input.
+void FocusFrame(const Session& s, bool fromNowhere)
+{
+    const DWORD thread = GetWindowThreadProcessId(s.Main(), nullptr);
+    REQUIRE(AttachThreadInput(GetCurrentThreadId(), thread, TRUE));
+    // Tried again when the window put the focus back by itself in between
+    // (it looks once more after its return from another program).
+    const bool took = WaitUntil([&] {
+        if (fromNowhere) SetFocus(nullptr);
+        const HWND before = SetFocus(s.Main());
+        // The call took: the focus is somewhere (the window passes it on at once).
+        return (fromNowhere ? before == nullptr : before != nullptr) && GetFocus() != nullptr;
+    });
+    AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+    REQUIRE(took);
+}
+
 // A box, the file dialog or another program takes the focus, then gives it back.
 void TakeFocusAway(const Session& s, Then then)
 {
@@ -164,6 +194,14 @@ void TakeFocusAway(const Session& s, Then then)
         // Only after the other window is gone: destroying the window that
         // was active last would activate yet another one.
         REQUIRE(BringToForeground(s.Main()));
+        break;
+    case Then::FrameFocused:
+        FocusFrame(s, false);
+        break;
+    case Then::FrameFocusedFromNowhere:
+        TakeFocusAway(s, Then::OtherProgramActive);
+        REQUIRE(WaitUntil([&] { return s.FocusedControl() != 0; }));
+        FocusFrame(s, true);
         break;
     }
 }

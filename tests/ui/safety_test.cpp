@@ -8,7 +8,9 @@
 
 #include <doctest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 #include <string>
@@ -47,6 +49,15 @@ bool GameEnded(const Session& s)
 {
     return WaitUntil([&] {
         return !ProcessRunsUnder(s.WorkFolder()) && !ProcessRunsUnder(s.GameOutside().parent_path());
+    });
+}
+
+// Every window that the system asked lets the session end (TRUE): a FALSE
+// would keep the user from logging off or shutting down.
+bool AllowsEndOfSession(const std::vector<std::optional<LRESULT>>& answers)
+{
+    return !answers.empty() && std::all_of(answers.begin(), answers.end(), [](const std::optional<LRESULT>& answer) {
+        return answer == TRUE;
     });
 }
 
@@ -289,6 +300,27 @@ TEST_CASE("a second Tarvelo never runs beside the first: it shows the first wind
                  WriteBytes(s.WorkFolder() / "UT3Demo.exe", "");  // a game that cannot start
                  Click(s.Control(IdSpeedButton1));
                  return s.WaitForModal();
+             }},
+            // The dialog disabled behind a box of its own: a file name that
+            // no file can have.
+            {"an error box over the file dialog", false,
+             [](Session& s) {
+                 Click(s.Control(IdSpeedButton1));
+                 const HWND dialog = s.WaitForModal();
+                 REQUIRE(dialog != nullptr);
+                 SetWindowTextCrossProcess(FindControl(dialog, 0x47C), "UT3Demo|.exe");
+                 Click(GetDlgItem(dialog, IDOK));
+                 HWND box = nullptr;
+                 REQUIRE(WaitUntil([&] {
+                     for (HWND window : TopLevelWindows(s.ProcessId())) {
+                         if (ClassName(window) == "#32770" && IsWindowVisible(window) &&
+                             GetWindow(window, GW_OWNER) == dialog) {
+                             box = window;
+                         }
+                     }
+                     return box != nullptr && !IsWindowEnabled(dialog);
+                 }));
+                 return box;
              }},
             {"\"Unable to restore\" after its game, the window long gone", true,
              [&held](Session& s) {
@@ -585,11 +617,17 @@ TEST_CASE("any Documents folder, near or past MAX_PATH or in any form the regist
         }
         return value;
     };
+    // "%USERPROFILE%\..." for a folder in the profile, as Windows writes it.
+    const auto inProfile = [](const std::wstring& path) {
+        const std::wstring profile = L"\\Profile\\";
+        return L"%USERPROFILE%" + path.substr(path.find(profile) + profile.size() - 1);
+    };
     struct Case {
         const char* name;
         std::wstring documentsName;
         std::size_t documentsPathLength;
         std::function<std::wstring(const std::wstring&)> value;  // the registry's
+        std::wstring userProfileName = L"";
     };
     const Case cases[] = {
         // The configuration's path fits in MAX_PATH, its temporary file's does not.
@@ -597,6 +635,8 @@ TEST_CASE("any Documents folder, near or past MAX_PATH or in any form the regist
         {"a path past MAX_PATH", std::wstring(150, L'L') + L"\\" + std::wstring(150, L'M'), 0, nullptr},
         {"\"x\\..\" and \".\" in the registry's value", L"My Documents", 0, dotted},
         {"forward slashes and a doubled one in the registry's value", L"My Documents", 0, slashed},
+        {"%USERPROFILE% in the registry's value, past MAX_PATH",
+         L"Profile\\" + std::wstring(150, L'L') + L"\\" + std::wstring(150, L'M'), 0, inProfile, L"Profile"},
     };
     for (const auto& c : cases) {
         const std::string name = c.name;
@@ -606,6 +646,7 @@ TEST_CASE("any Documents folder, near or past MAX_PATH or in any form the regist
         if (!c.documentsName.empty()) options.documentsName = c.documentsName;
         options.documentsPathLength = c.documentsPathLength;
         options.documentsValue = c.value;
+        options.userProfileName = c.userProfileName;
         Session s(options);
         if (c.documentsPathLength != 0) {
             REQUIRE(s.DocumentsFolder().wstring().size() == c.documentsPathLength);
@@ -699,7 +740,7 @@ TEST_CASE("a log-off or shutdown undoes our change as a close does; what the gam
 
         // The system asks every window of the process, hidden ones too, and
         // ends the process after the last answer: no close handler runs.
-        CHECK(s.LogOff() >= 1);
+        CHECK(AllowsEndOfSession(s.LogOff()));
         if (c.when == When::GameEnded) {
             CHECK(ReadBytes(s.EngineConfig()) == EngineConfig + GameSaved);
             CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
@@ -713,6 +754,45 @@ TEST_CASE("a log-off or shutdown undoes our change as a close does; what the gam
         REQUIRE(GameEnded(s));
         REQUIRE(ReadBytes(s.EngineConfig()) == EngineConfigPatched + GameSaved);
         NextCloseLeavesOnly(s, EngineConfig + GameSaved);
+    }
+}
+
+TEST_CASE("a log-off that is cancelled changes nothing: the patch stays while the game runs, Run works, the close undoes it")
+{
+    const struct {
+        const char* name;
+        bool windowClosed;  // Tarvelo waits for the game without its window
+    } cases[] = {
+        {"the window open", false},
+        {"the window closed, Tarvelo waiting for the game", true},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        SessionOptions options;
+        options.engineConfig = EngineConfig;
+        options.gameInstructions = "stay\n";
+        Session s(options);
+        RunAndWaitForGame(s);
+        if (c.windowClosed) CloseWhileGameRuns(s);
+
+        CHECK(AllowsEndOfSession(s.CancelledLogOff()));
+        CHECK(s.Running());
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
+        CHECK(FilesIn(s.ConfigFolder()) == std::set<std::string>{"UTEngine.ini", "UTEngine.ini.bak", "UTEngine.ini.tarvelo"});
+        s.EndGame();
+        REQUIRE(GameEnded(s));
+        if (!c.windowClosed) {
+            RunAndWaitForGame(s);
+            CHECK(s.GameLaunches().size() == 2);
+            CHECK(ReadBytes(s.EngineConfig()) == EngineConfigPatched);
+            s.EndGame();
+            REQUIRE(GameEnded(s));
+            PostMessageA(s.Main(), WM_CLOSE, 0, 0);
+        }
+        CHECK(s.WaitForExit(FadeTimeout) == 0u);
+        CHECK(ReadBytes(s.EngineConfig()) == EngineConfig);
+        CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "tests/support/game_files.h"
 #include "tests/support/symbolic_link.h"
+#include "tests/win32/import_hooks.h"
 #include "tests/win32/test_folders.h"
 #include "win32/files.h"
 
@@ -19,6 +20,21 @@ using testing::WriteBytes;
 namespace {
 
 const std::string Content = std::string("[Engine.GameEngine]\r\nbSmoothFrameRate=False\r\n\0\xE9\xFF", 48);
+
+// GetProcAddress as the adapters meet it while SHGetFolderPathW is hidden:
+// the Documents folder must then come from the known-folder call alone.
+using GetProcAddressFn = FARPROC(WINAPI*)(HMODULE, LPCSTR);
+GetProcAddressFn systemGetProcAddress = nullptr;
+
+FARPROC WINAPI WithoutShellFolderPath(HMODULE module, LPCSTR name)
+{
+    // A name, not an ordinal (those fit in the low word).
+    if (reinterpret_cast<ULONG_PTR>(name) > 0xFFFF && std::string(name) == "SHGetFolderPathW") {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return systemGetProcAddress(module, name);
+}
 
 }  // namespace
 
@@ -365,6 +381,20 @@ TEST_CASE("GetSpecialFolder gives the relocated Documents folder, or the current
     SUBCASE("Documents under a path with spaces, with one backslash appended")
     {
         testing::RelocatedDocuments relocated(documents.path());
+        CHECK(win32::GetSpecialFolder(CSIDL_PERSONAL) == documents.path() + "\\");
+    }
+    // The known-folder call with the id it is given, against the real shell:
+    // a wrong id would pass above through the fallback, and fail on Windows
+    // wherever the fallback cannot answer.
+    SUBCASE("Documents from the known-folder call itself, with SHGetFolderPathW not to be found")
+    {
+        testing::RelocatedDocuments relocated(documents.path());
+        systemGetProcAddress = testing::SystemFunction<GetProcAddressFn>("kernel32.dll", "GetProcAddress");
+        REQUIRE(static_cast<bool>(systemGetProcAddress));
+        const testing::ImportHook hook("GetProcAddress", reinterpret_cast<void*>(&WithoutShellFolderPath));
+        // The fallback is gone: a folder that only it gives is the current directory.
+        REQUIRE(win32::GetSpecialFolder(CSIDL_APPDATA) == win32::CurrentFolder());
+        REQUIRE(win32::CurrentFolder() != documents.path() + "\\");
         CHECK(win32::GetSpecialFolder(CSIDL_PERSONAL) == documents.path() + "\\");
     }
 
