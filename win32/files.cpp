@@ -210,8 +210,10 @@ std::optional<std::wstring> DocumentsPastMaxPath()
     }
     DWORD type = 0;
     DWORD size = 0;
+    // Its length is told after expansion: "%USERPROFILE%\Documents" is short
+    // and may name a folder past MAX_PATH.
     if (RegQueryValueExW(key.get(), L"Personal", nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ) || size / sizeof(wchar_t) < MAX_PATH) {
+        (type != REG_SZ && type != REG_EXPAND_SZ)) {
         return std::nullopt;
     }
     std::vector<wchar_t> value(size / sizeof(wchar_t) + 1, L'\0');

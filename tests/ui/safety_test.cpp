@@ -637,6 +637,9 @@ TEST_CASE("any Documents folder, near or past MAX_PATH or in any form the regist
         {"forward slashes and a doubled one in the registry's value", L"My Documents", 0, slashed},
         {"%USERPROFILE% in the registry's value, past MAX_PATH",
          L"Profile\\" + std::wstring(150, L'L') + L"\\" + std::wstring(150, L'M'), 0, inProfile, L"Profile"},
+        {"%USERPROFILE% in a short value of the registry's that grows past MAX_PATH",
+         std::wstring(200, L'P') + L"\\Profile\\" + std::wstring(60, L'M'), 0, inProfile,
+         std::wstring(200, L'P') + L"\\Profile"},
     };
     for (const auto& c : cases) {
         const std::string name = c.name;
