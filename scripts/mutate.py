@@ -436,7 +436,8 @@ class Plan:
         what sees it, run only while it survives."""
         first, confirm = [], []
         if self.native_sees(path):
-            first.append(Step("core_tests", self.args.native_test, 300))
+            # The first failure is enough: a caught mutant need not run the rest.
+            first.append(Step("core_tests", [*self.args.native_test, "-aa=1"], 300))
         if self.win_sees(path):
             wine = os.environ.get("WINE", "wine")
             folder = self.args.wine_build
