@@ -7,3 +7,11 @@ std::string ErrorReportText(const std::string& message)
     }
     return message;
 }
+
+std::string WithReason(const std::string& message, std::string reason)
+{
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
+        reason.pop_back();
+    }
+    return reason.empty() ? message : message + ": " + reason;
+}

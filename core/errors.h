@@ -28,6 +28,11 @@ public:
     using Error::Error;
 };
 
+// A message and the system's reason for it as one sentence ("Unable to ...:
+// There is not enough space on the disk"); the full stop is the error
+// report's to add. The message alone when there is no reason.
+std::string WithReason(const std::string& message, std::string reason);
+
 // The message shown by the default error report: a full stop is appended when
 // the last character's code is above that of ".".
 std::string ErrorReportText(const std::string& message);

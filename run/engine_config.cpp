@@ -240,9 +240,6 @@ bool RemoveBackup(FileSystem& files, const EngineConfigPaths& paths)
     RemoveOurs(files, paths.record);
     return true;
 }
-
-// The message and the system's reason as one sentence; the full stop is the
-// error report's to add.
 // Ours alone: left by a kill, or by a write that another program stood in
 // the way of cleaning up.
 RestoreOutcome RemoveTemporaryFiles(FileSystem& files, const EngineConfigPaths& paths)
@@ -250,14 +247,6 @@ RestoreOutcome RemoveTemporaryFiles(FileSystem& files, const EngineConfigPaths& 
     const bool gone = RemoveOurs(files, paths.temp) && RemoveOurs(files, paths.recordTemp) &&
                       RemoveOurs(files, OldOf(paths.config));
     return gone ? RestoreOutcome::Restored : RestoreOutcome::TempLeft;
-}
-
-std::string WithReason(const std::string& message, std::string reason)
-{
-    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
-        reason.pop_back();
-    }
-    return reason.empty() ? message : message + ": " + reason;
 }
 
 }  // namespace
@@ -298,6 +287,10 @@ std::optional<Journal> LoadJournal(FileSystem& files, const EngineConfigPaths& p
 
 bool SaveJournal(FileSystem& files, const EngineConfigPaths& paths, const Journal& journal)
 {
+    // One that names no backup would mark none as ours: never written.
+    if (!journal.backup) {
+        return false;
+    }
     RemoveOurs(files, paths.recordTemp);
     if (!files.CreateNewFile(paths.recordTemp, JournalText(journal))) {
         return false;

@@ -35,12 +35,8 @@ void RecordGameStarting(Platform& platform, const EngineConfigSession& session, 
     journal->starting = StartingGame{platform.Now(), executable};
     journal->game.reset();
     if (!SaveJournal(platform, paths, *journal)) {
-        std::string reason = platform.FailureReason();
-        while (!reason.empty() && reason.back() == '.') {
-            reason.pop_back();
-        }
-        throw Error("Unable to start " + executable + ": " + paths.record + " cannot be written" +
-                    (reason.empty() ? "" : ": " + reason));
+        throw Error(WithReason("Unable to start " + executable + ": " + paths.record + " cannot be written",
+                               platform.FailureReason()));
     }
 }
 

@@ -62,10 +62,11 @@ public:
             if (e.readOnly) {
                 fake.readOnly.insert(Folder + e.name);
             }
-            // A holder that shares everything stands in the way of nothing.
-            if (e.hold == scenarios::Hold::ReadShared || e.hold == scenarios::Hold::Exclusive) {
-                fake.held[Folder + e.name] = e.hold == scenarios::Hold::ReadShared ? FakePlatform::Hold::ReadShared
-                                                                                   : FakePlatform::Hold::Exclusive;
+            switch (e.hold) {
+            case scenarios::Hold::None: break;
+            case scenarios::Hold::ReadShared: fake.held[Folder + e.name] = FakePlatform::Hold::ReadShared; break;
+            case scenarios::Hold::Exclusive: fake.held[Folder + e.name] = FakePlatform::Hold::Exclusive; break;
+            case scenarios::Hold::FullShare: fake.held[Folder + e.name] = FakePlatform::Hold::FullShare; break;
             }
         }
     }
@@ -512,4 +513,30 @@ TEST_CASE("a journal that names another file gets no write to it")
     CHECK(fake.files[elsewhere] == theirs);
     CHECK(fake.files[Config] == Clean);
     CHECK_FALSE(fake.files.count(Backup));
+}
+
+TEST_CASE("a write in place that a crash tore is finished by the next close at its first try")
+{
+    // The Run's patch under a sync client's hold, ended half way through.
+    const std::size_t half = Patched.size() / 2;
+    FakePlatform fake;
+    fake.files[Config] = Patched.substr(0, half) + Clean.substr(half);
+    fake.held[Config] = FakePlatform::Hold::FullShare;
+    fake.files[Backup] = Clean;
+    fake.files[Temp] = Patched;
+    fake.files[Config + OldSuffix] = Clean;
+    fake.files[Record] = JournalText(
+        Journal{DigestOf(Clean), Config, std::nullopt, std::nullopt, AnnouncedWrite{Config, DigestOf(Patched)}});
+    CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
+    CHECK(fake.files == std::map<std::string, std::string>{{Config, Clean}});
+}
+
+TEST_CASE("a Run stopped by a temporary file another program holds gives that program's hold as the reason")
+{
+    FakePlatform fake;
+    fake.files[Config] = Clean;
+    fake.files[Temp] = "partial";
+    fake.held[Temp] = FakePlatform::Hold::Exclusive;
+    CHECK(ErrorOfRun(fake) == "Error: Unable to back up " + Config +
+                                  ": The process cannot access the file because it is being used by another process");
 }

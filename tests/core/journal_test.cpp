@@ -246,16 +246,17 @@ TEST_CASE("at the end of the session our entry goes back; while the game runs, t
 
 TEST_CASE("a journal that cannot note the game's start stops the Run before the game starts, naming the journal")
 {
-    // The journal can be written for the backup, then no more (a scanner holds it).
+    // The journal can be written for the backup, then no more (its next
+    // version's name is taken by a file a scanner holds).
     class Held : public FakePlatform {
     public:
-        int writes = 0;
         bool CreateNewFile(const std::string& path, const std::string& bytes) override
         {
-            if (path == Folder + testing::JournalTempName && ++writes > 1) {
-                return FakePlatform::CreateNewFile(path + "|", bytes) && false;
+            const bool made = FakePlatform::CreateNewFile(path, bytes);
+            if (path == Folder + testing::JournalTempName) {
+                failCreate.insert(path);
             }
-            return FakePlatform::CreateNewFile(path, bytes);
+            return made;
         }
     };
     Held fake;
@@ -270,10 +271,29 @@ TEST_CASE("a journal that cannot note the game's start stops the Run before the 
     } catch (const Error& e) {
         error = e.what();
     }
-    CHECK(error.rfind("Unable to start C:\\Games\\UT3\\UT3Demo.exe: " + Record + " cannot be written", 0) == 0);
+    CHECK(error == "Unable to start C:\\Games\\UT3\\UT3Demo.exe: " + Record + " cannot be written: The file exists");
     CHECK(fake.CallsStartingWith("StartGame").empty());
     // Patched, with its backup: the close undoes it as after any Run.
-    fake.files.erase(Record + "-new|");
+    fake.failCreate.clear();
     CHECK(RestoreEngineConfig(fake) == RestoreOutcome::Restored);
     CHECK(fake.files == std::map<std::string, std::string>{{GameExecutableName, "game"}, {Config, Clean}});
+}
+
+TEST_CASE("the session ends while the game runs, the Documents folder moved since the Run: the entry goes back where the Run set it")
+{
+    FakePlatform fake;
+    fake.files[GameExecutableName] = "game";
+    fake.files[Config] = Clean;
+    std::string dialogFileName;
+    EngineConfigSession session;
+    RunBenchmark(fake, session, dialogFileName,
+                 [] { return BenchmarkSettings{"DM-HeatRay_bot", "1024x768", 12, 60, false}; });
+    REQUIRE(fake.files[Config] == Patched);
+    REQUIRE(fake.gameRunning);
+    fake.documents = "E:\\Documents\\";
+    RestoreEngineConfigAtSessionEnd(fake, session, [](int) {});
+    CHECK(fake.files[Config] == Clean);
+    // The game may still save our entry at its end: the backup and its journal stay for the next close.
+    CHECK(fake.files[Backup] == Clean);
+    CHECK(ParseJournal(fake.files[Record]));
 }

@@ -234,6 +234,9 @@ inline std::vector<Scenario> All()
         {"an earlier Tarvelo's journal (its heading alone) keeps its backup ours",
          {{File(Config, Patched + "X=1\r\n"), File(Backup, Clean), File(Record, testing::RecordHeading)}},
          {{Action::Close, "", {{File(Config, Clean + "X=1\r\n")}}}}},
+        {"an earlier Tarvelo's journal beside a configuration a sync client holds: named anew, the entry goes back in place",
+         {{Held(File(Config, Patched + "X=1\r\n"), Hold::FullShare), File(Backup, Clean), File(Record, testing::RecordHeading)}},
+         {{Action::Close, "", {{File(Config, Clean + "X=1\r\n")}}}}},
 
         // Others write the configuration between the patch and the close.
         {"what the game writes while it runs stays; only the entry goes back",
