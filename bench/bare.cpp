@@ -31,6 +31,7 @@
 
 #include "baseline_window.h"
 #include "floor_window.h"
+#include "win32/input_idle_signal.h"
 
 namespace {
 
@@ -262,8 +263,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     ShowFloorWindow(Window);
     // Fully shown at once: the fade is not the baseline's business.
     SetLayeredWindowAttributes(Window.main, 0, 255, LWA_ALPHA);
+    win32::InputIdleSignal loop;
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    while (loop.GetMessage(msg) > 0) {
         if (msg.message == WM_TIMER) {
             continue;
         }
