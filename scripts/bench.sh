@@ -6,6 +6,9 @@
 #        BENCH_AGAINST=OTHER.exe scripts/bench.sh BUILD [ROUNDS]
 #        BENCH_SAME=1 scripts/bench.sh BUILD [ROUNDS]
 #        BENCH_ONLY=start-up or actions: that part alone (no exe size)
+#        BENCH_SUBJECT=floor or bare, with BENCH_AGAINST or BENCH_SAME: that
+#        baseline of the build instead of Tarvelo.exe (a change to it
+#        judged; the floor's start-up only)
 #
 # 1. Start-up and working set: Tarvelo, the floor (bench/floor.cpp:
 #    Tarvelo's window of standard controls, made from Tarvelo's own
@@ -35,7 +38,8 @@
 #
 # With BENCH_AGAINST, the Tarvelo.exe of the build is measured against that
 # other exe instead (the same two parts, ratios new/old, no targets): how a
-# change is judged. BENCH_SAME=1 (make bench-same) measures the build's
+# change is judged. BENCH_SUBJECT=floor or bare puts that baseline of the
+# build in Tarvelo's place, so that a change to a baseline is judged alike. BENCH_SAME=1 (make bench-same) measures the build's
 # Tarvelo.exe against a copy of itself: every ratio should read 1.00, with
 # 1.00 inside its interval; how far it strays is the bench's own error.
 set -uo pipefail
@@ -53,6 +57,19 @@ AGAINST="${BENCH_AGAINST:-}"
 SAME="${BENCH_SAME:-}"
 ONLY="${BENCH_ONLY:-}"
 case "$ONLY" in "" | start-up | actions) ;; *) echo "BENCH_ONLY is start-up or actions, not '$ONLY'" >&2; exit 2 ;; esac
+SUBJECT="${BENCH_SUBJECT:-Tarvelo}"
+case "$SUBJECT" in
+  Tarvelo) SUBJECT_EXE=Tarvelo.exe SUBJECT_CLASS=TForm1 ;;
+  floor) SUBJECT_EXE=bench/floor.exe SUBJECT_CLASS=BenchFloor ;;
+  bare) SUBJECT_EXE=bench/bare.exe SUBJECT_CLASS=BenchBare ;;
+  *) echo "BENCH_SUBJECT is floor or bare, not '$SUBJECT'" >&2; exit 2 ;;
+esac
+if [ "$SUBJECT" != Tarvelo ] && [ -z "$AGAINST$SAME" ]; then
+  echo "BENCH_SUBJECT needs BENCH_AGAINST or BENCH_SAME" >&2
+  exit 2
+fi
+# The floor has no Run and no About of its own.
+[ "$SUBJECT" != floor ] || ONLY=start-up
 STARTUP_TARGET=1.05
 MEMORY_TARGET=1.05
 RUN_TARGET=1.05
@@ -77,7 +94,7 @@ if [ -n "$ROUNDS" ] && ! [[ "$ROUNDS" =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 
-[ -z "$SAME" ] || AGAINST="$WIN/Tarvelo.exe"
+[ -z "$SAME" ] || AGAINST="$WIN/$SUBJECT_EXE"
 
 # Each program in a folder of its own, side by side, freshly copied: the
 # same kind of place for every exe, whatever folder it was built in.
@@ -137,7 +154,7 @@ measure() {  # the number of rounds, then the measuring program's arguments
 }
 
 if [ -n "$AGAINST" ]; then
-  NEW="$(place new "$WIN/Tarvelo.exe")" && OLD="$(place old "$AGAINST")" || exit 1
+  NEW="$(place new "$WIN/$SUBJECT_EXE")" && OLD="$(place old "$AGAINST")" || exit 1
 else
   TARVELO="$(place tarvelo "$WIN/Tarvelo.exe")" && FLOOR="$(place floor "$WIN/bench/floor.exe")" &&
     MINIMAL="$(place minimal "$WIN/bench/minimal.exe")" && BARE="$(place bare "$WIN/bench/bare.exe")" || exit 1
@@ -151,17 +168,17 @@ want() {  # $1 = start-up or actions: whether that part is measured
 
 if [ -n "$AGAINST" ]; then
   if [ -n "$SAME" ]; then
-    echo "Same code: new = $WIN/Tarvelo.exe, old = a copy of it; every ratio should read 1.00"
+    echo "Same code: new = $WIN/$SUBJECT_EXE, old = a copy of it; every ratio should read 1.00"
   else
-    echo "A/B: new = $WIN/Tarvelo.exe, old = $AGAINST"
+    echo "A/B: new = $WIN/$SUBJECT_EXE, old = $AGAINST"
   fi
   if want start-up; then
     echo
     echo "== Start-up and working set"
     load_before
     measure "$STARTUP_ROUNDS" start-up --csv "$(winpath "$BUILD/bench-ab-startup.csv")" \
-      --program new "$(winpath "$NEW")" TForm1 \
-      --program old "$(winpath "$OLD")" TForm1 \
+      --program new "$(winpath "$NEW")" "$SUBJECT_CLASS" \
+      --program old "$(winpath "$OLD")" "$SUBJECT_CLASS" \
       --ratio start-up new old --ratio working-set new old || status=1
     load_after
   fi
@@ -171,8 +188,8 @@ if [ -n "$AGAINST" ]; then
     load_before
     measure "$ACTION_ROUNDS" actions --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
       --csv "$(winpath "$BUILD/bench-ab-actions.csv")" \
-      --program new "$(winpath "$NEW")" TForm1 \
-      --program old "$(winpath "$OLD")" TForm1 \
+      --program new "$(winpath "$NEW")" "$SUBJECT_CLASS" \
+      --program old "$(winpath "$OLD")" "$SUBJECT_CLASS" \
       --ratio About new old --ratio Run new old || status=1
     load_after
   fi
