@@ -140,7 +140,6 @@ void TForm1::CreateForm()
     if (!CreateControls()) {
         throw Error(WindowNotCreated);
     }
-    ShowPage(0);
     DescribeControlsForScreenReaders(controls_);
     FitToScale();
     TShow.Attach(hwnd(), TShowTimerId, FadeTimerIntervalMs);
@@ -169,7 +168,13 @@ bool TForm1::CreateControls()
     for (int page = 0; page < PageCount; ++page) {
         made = made && TabbedNotebook1.Page(page);
     }
-    return made && controls_.Create(TabbedNotebook1, PlacesAt(dpi_, font), font, dpi_);
+    if (!made) {
+        return false;
+    }
+    // The first page shown while still empty: its controls are then made
+    // visible in a visible page, and showing it walks no controls.
+    ShowPage(0);
+    return controls_.Create(TabbedNotebook1, PlacesAt(dpi_, font), font, dpi_);
 }
 
 HFONT TForm1::ScaledFont()
