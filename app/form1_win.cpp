@@ -174,7 +174,10 @@ bool TForm1::CreateControls()
     // The first page shown while still empty: its controls are then made
     // visible in a visible page, and showing it walks no controls.
     ShowPage(0);
-    return controls_.Create(TabbedNotebook1, PlacesAt(dpi_, font), font, dpi_);
+    // The resolution is chosen once, when its list is made: chosen again at
+    // the show, it set the box's field and painted it a second time.
+    return controls_.Create(TabbedNotebook1, PlacesAt(dpi_, font), font, dpi_,
+                            {IdComboBox2, PreselectedResolution()});
 }
 
 HFONT TForm1::ScaledFont()
@@ -395,10 +398,20 @@ void TForm1::DpiChanged(UINT dpi, const RECT& suggested)
 
 // ---- Event handlers ----
 
-void TForm1::FormShow()
+int TForm1::PreselectedResolution()
 {
     const ScreenSize screen = platform_.GetScreenSize();
-    ComboBox2.SetSelectedIndex(PreselectResolution(screen.width, screen.height));
+    return PreselectResolution(screen.width, screen.height);
+}
+
+void TForm1::FormShow()
+{
+    // The list was made with the screen's resolution selected; only a
+    // screen that changed its size since has it chosen again.
+    const int resolution = PreselectedResolution();
+    if (ComboBox2.SelectedIndex() != resolution) {
+        ComboBox2.SetSelectedIndex(resolution);
+    }
 }
 
 void TForm1::FormClose()
