@@ -9,6 +9,8 @@
 //     --settle MS           start-up: wait after the window is painted before
 //                           reading the working set (500)
 //     --csv FILE            every timed start as one line
+//     --folder DIR          where the working and the Documents folders are
+//                           made (the temporary folder)
 //     --ratio FIGURE SUBJECT BASELINE [TARGET]
 //                           print the paired ratio SUBJECT/BASELINE of FIGURE
 //                           (start-up, working-set; About, Run), and judge it
@@ -192,7 +194,8 @@ int main(int argc, char** argv)
 
     char tempBase[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, tempBase);
-    const fs::path root = fs::path(tempBase) / ("tarvelo-bench-" + std::to_string(GetCurrentProcessId()));
+    const fs::path root = fs::path(options.folder.empty() ? std::string(tempBase) : options.folder) /
+                          ("tarvelo-bench-" + std::to_string(GetCurrentProcessId()));
     const fs::path work = root / "Work";
     const fs::path documents = root / "Documents";
     const fs::path configFolder = documents / "My Games" / "Unreal Tournament 3 Demo" / "UTGame" / "Config";

@@ -134,8 +134,19 @@ load_after() {
     "of the time meanwhile"
 }
 
+# The programs' working and Documents folders on a file system in memory
+# where there is one: every Run flushes the record and the configuration,
+# and on a disk that other programs keep busy one flush took anything from
+# 1.3 to 8.4 ms, the same work in both programs, noise wider than the
+# difference between them that the bench must tell.
+FILES=""
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  FILES="$(mktemp -d /dev/shm/tarvelo-bench.XXXXXX)" || FILES=""
+fi
+
 cleanup() {
   wine_env_cleanup >/dev/null 2>&1
+  [ -z "$FILES" ] || rm -rf "$FILES"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -150,7 +161,9 @@ wineserver_start
 measure() {  # the number of rounds, then the measuring program's arguments
   local rounds="$1"
   shift
-  "$WINE" "$WIN/bench/measure.exe" "$@" --rounds "$rounds"
+  local folder=()
+  [ -z "$FILES" ] || folder=(--folder "$(winpath "$FILES")")
+  "$WINE" "$WIN/bench/measure.exe" "$@" --rounds "$rounds" "${folder[@]}"
 }
 
 if [ -n "$AGAINST" ]; then
@@ -161,6 +174,7 @@ else
 fi
 
 echo "Wine: $("$WINE" --version 2>/dev/null) ($FLAVOUR build), Xvfb 1024x768, $STARTUP_ROUNDS rounds of start-up, $ACTION_ROUNDS of Run and About"
+echo "The programs' files: ${FILES:-in the temporary folder of the Wine prefix}"
 status=0
 want() {  # $1 = start-up or actions: whether that part is measured
   [ -z "$ONLY" ] || [ "$ONLY" = "$1" ]
