@@ -15,13 +15,13 @@
 #    description of it, nothing decoded or measured) and the minimal window
 #    (bench/minimal.cpp). Start-up ends when the program first waits for
 #    input with its window and every window in it painted. Targets: Tarvelo
-#    at most 1.05 x the floor in start-up and in working set; the ratios to
-#    the minimal window without a target.
+#    at most 1.03 x the floor in start-up and 1.02 x in working set; the
+#    ratios to the minimal window without a target.
 # 2. Run and About against the bare program (bench/bare.cpp: the floor's
 #    window doing the same file work and reads with the thinnest code): a
-#    click on Run until the fake game runs, and Alt+A until the About page,
-#    the tab row and the text are painted. Targets: Run at most 1.05 x, About
-#    at most 1.10 x.
+#    click on Run until the fake game runs, and Alt+A until the program's
+#    message loop says it has handled the key to its end, every window
+#    painted. Targets: Run at most 1.03 x, About at most 1.05 x.
 # 3. The size of the product, the 32-bit BUILD/win/Tarvelo.exe: at most 480 KiB.
 # Every ratio is taken round by round between the programs of one round; its
 # median, middle half and the median's 95 % interval are printed, and a
@@ -70,10 +70,10 @@ if [ "$SUBJECT" != Tarvelo ] && [ -z "$AGAINST$SAME" ]; then
 fi
 # The floor has no Run and no About of its own.
 [ "$SUBJECT" != floor ] || ONLY=start-up
-STARTUP_TARGET=1.05
-MEMORY_TARGET=1.05
-RUN_TARGET=1.05
-ABOUT_TARGET=1.10
+STARTUP_TARGET=1.03
+MEMORY_TARGET=1.02
+RUN_TARGET=1.03
+ABOUT_TARGET=1.05
 EXE_TARGET_KIB=480
 
 # shellcheck source=scripts/wine-env.sh
