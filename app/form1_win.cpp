@@ -141,6 +141,7 @@ void TForm1::CreateForm()
     if (!CreateControls()) {
         throw Error(WindowNotCreated);
     }
+    ShowPage(0);
     DescribeControlsForScreenReaders(controls_);
     FitToScale();
     TShow.Attach(hwnd(), TShowTimerId, FadeTimerIntervalMs);
@@ -169,16 +170,10 @@ bool TForm1::CreateControls()
     for (int page = 0; page < PageCount; ++page) {
         made = made && TabbedNotebook1.Page(page);
     }
-    if (!made) {
-        return false;
-    }
-    // The first page shown while still empty: its controls are then made
-    // visible in a visible page, and showing it walks no controls.
-    ShowPage(0);
     // The resolution is chosen once, when its list is made: chosen again at
     // the show, it set the box's field and painted it a second time.
-    return controls_.Create(TabbedNotebook1, PlacesAt(dpi_, font), font, dpi_,
-                            {IdComboBox2, PreselectedResolution()});
+    return made && controls_.Create(TabbedNotebook1, PlacesAt(dpi_, font), font, dpi_,
+                                    {IdComboBox2, PreselectedResolution()});
 }
 
 HFONT TForm1::ScaledFont()
