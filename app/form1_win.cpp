@@ -128,11 +128,10 @@ bool TForm1::Guarded(Handler&& handler)
 void TForm1::CreateForm()
 {
     // Made where it will show, at its size: nothing to move before the show.
-    const UINT systemDpi = win32::GetSystemDpi();
-    if (!Create(FormExStyle, TARVELO_MAIN_CLASS, ApplicationTitle, FormStyle, CentredPlace(systemDpi), nullptr, 0)) {
+    if (!Create(FormExStyle, TARVELO_MAIN_CLASS, ApplicationTitle, FormStyle, CentredPlace(win32::GetSystemDpi()),
+                nullptr, 0)) {
         throw Error(WindowNotCreated);
     }
-    centredAtDpi_ = systemDpi;
     // Fully transparent until the fade-in starts. Without per-window opacity
     // the window simply shows opaque.
     AlphaBlendValue.Attach(hwnd());
@@ -234,13 +233,14 @@ void TForm1::Show()
 {
     Guarded([&] { FormShow(); });
 
-    // Made centred at the system's scale, its place worked out once; a
-    // window that got another scale since is centred again for its own.
-    if (dpi_ != centredAtDpi_) {
-        const RECT place = CentredPlace(dpi_);
+    // Made at the system's scale; a window that got another one is placed
+    // again for its own.
+    const RECT place = CentredPlace(dpi_);
+    RECT now{};
+    GetWindowRect(hwnd(), &now);
+    if (!EqualRect(&place, &now)) {
         SetWindowPos(hwnd(), nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        centredAtDpi_ = dpi_;
     }
     ShowWindow(hwnd(), SW_SHOWNORMAL);
     UpdateWindow(hwnd());
@@ -386,7 +386,6 @@ LRESULT TForm1::NotebookNotified(const NMHDR& header)
 
 void TForm1::DpiChanged(UINT dpi, const RECT& suggested)
 {
-    centredAtDpi_ = 0;  // placed where the system suggests, centred no more
     Layout(dpi);
     SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);

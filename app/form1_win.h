@@ -108,7 +108,6 @@ private:
     UINT fontDpi_ = 0;  // the scale font_ was made for
     win32::LayeredOpacity AlphaBlendValue;  // the whole window's opacity
     UINT dpi_ = 96;
-    UINT centredAtDpi_ = 0;  // the scale the window stands centred for; 0 when it does not
     int pageIndex_ = 0;
     bool runInProgress_ = false;
     bool restoreAfterGame_ = false;
