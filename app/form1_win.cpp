@@ -169,10 +169,7 @@ bool TForm1::CreateControls()
     for (int page = 0; page < PageCount; ++page) {
         made = made && TabbedNotebook1.Page(page);
     }
-    // The resolution is chosen once, when its list is made: chosen again at
-    // the show, it set the box's field and painted it a second time.
-    return made && controls_.Create(TabbedNotebook1, PlacesAt(dpi_, font), font, dpi_,
-                                    {IdComboBox2, PreselectedResolution()});
+    return made && controls_.Create(TabbedNotebook1, PlacesAt(dpi_, font), font, dpi_);
 }
 
 HFONT TForm1::ScaledFont()
@@ -393,20 +390,10 @@ void TForm1::DpiChanged(UINT dpi, const RECT& suggested)
 
 // ---- Event handlers ----
 
-int TForm1::PreselectedResolution()
-{
-    const ScreenSize screen = platform_.GetScreenSize();
-    return PreselectResolution(screen.width, screen.height);
-}
-
 void TForm1::FormShow()
 {
-    // The list was made with the screen's resolution selected; only a
-    // screen that changed its size since has it chosen again.
-    const int resolution = PreselectedResolution();
-    if (ComboBox2.SelectedIndex() != resolution) {
-        ComboBox2.SetSelectedIndex(resolution);
-    }
+    const ScreenSize screen = platform_.GetScreenSize();
+    ComboBox2.SetSelectedIndex(PreselectResolution(screen.width, screen.height));
 }
 
 void TForm1::FormClose()

@@ -75,8 +75,6 @@ private:
     bool AllowPageChange(int index);
     void SelectPage(int index);  // Alt letter
     BenchmarkSettings ReadSettings() const;
-    // The resolution item the screen's size preselects.
-    int PreselectedResolution();
     // Runs a handler; an error that escapes it goes to the default error report.
     template <typename Handler>
     bool Guarded(Handler&& handler);

@@ -31,8 +31,7 @@ PageControlSet::PageControlSet()
     }
 }
 
-bool PageControlSet::Create(const win32::Notebook& notebook, const PagePlaces& places, HFONT font, UINT dpi,
-                            ListChoice choice)
+bool PageControlSet::Create(const win32::Notebook& notebook, const PagePlaces& places, HFONT font, UINT dpi)
 {
     bool made = true;
     for (std::size_t row = 0; row < PageControlCount; ++row) {
@@ -40,9 +39,7 @@ bool PageControlSet::Create(const win32::Notebook& notebook, const PagePlaces& p
         const win32::ControlPlace place{notebook.Page(d.page), d.id, places[row], font};
         std::visit(Overloaded{
                        [&](win32::Label& c) { c.Create(place, d.caption); },
-                       [&](win32::ComboBox& c) {
-                           c.Create(place, d.items, d.id == choice.id ? choice.selected : d.selected, dpi);
-                       },
+                       [&](win32::ComboBox& c) { c.Create(place, d.items, d.selected, dpi); },
                        [&](win32::SpeedButton& c) { c.Create(place, d.caption); },
                        [&](win32::SpinEdit& c) {
                            c.Create(place, d.spin.value, d.spin.minValue, d.spin.maxValue, d.spin.maxLength);

@@ -63,13 +63,6 @@ static_assert(std::is_same_v<ControlOf<ControlKind::Label>, win32::Label> &&
 // Every control's place at the window's scale, in the rows' order.
 using PagePlaces = std::array<RECT, PageControlCount>;
 
-// A list made with another item selected than its row's: the row's id and
-// the item's index.
-struct ListChoice {
-    int id = 0;
-    int selected = -1;
-};
-
 class PageControlSet {
 public:
     // An object of its row's kind for each row, no window yet.
@@ -86,10 +79,8 @@ public:
     }
 
     // Makes each control on its page of the notebook, at its place, with
-    // the window's font, and the list that choice names with its item
-    // selected; false when one could not be made.
-    bool Create(const win32::Notebook& notebook, const PagePlaces& places, HFONT font, UINT dpi,
-                ListChoice choice);
+    // the window's font; false when one could not be made.
+    bool Create(const win32::Notebook& notebook, const PagePlaces& places, HFONT font, UINT dpi);
     void Place(const PagePlaces& places, UINT dpi);
     // After a new font: what takes its height from the font is fitted again.
     void FitToFont(UINT dpi);

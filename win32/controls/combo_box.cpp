@@ -109,12 +109,6 @@ std::string ComboBox::SelectedItemText() const
     return Narrow(text);
 }
 
-int ComboBox::SelectedIndex() const
-{
-    const auto index = SendMessageW(combo_, CB_GETCURSEL, 0, 0);
-    return index == CB_ERR ? -1 : static_cast<int>(index);
-}
-
 void ComboBox::SetSelectedIndex(int index)
 {
     SendMessageW(combo_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);

@@ -33,8 +33,6 @@ public:
 
     // The text of the selected item, or "" when none is selected.
     std::string SelectedItemText() const;
-    // The selected item's index, -1 when none is selected.
-    int SelectedIndex() const;
     // -1 selects nothing and empties the edit field.
     void SetSelectedIndex(int index);
     // Places the box and its dropped list again, at this scale.
