@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "core/application.h"
 #include "win32/dpi.h"
+#include "win32/input_idle_signal.h"
 #include "win32/proc_address.h"
 #include "win32/win32_platform.h"
 
@@ -109,8 +110,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
             exitCode = 1;
         } else {
             Form1.Show();
+            win32::InputIdleSignal loop;
             MSG msg;
-            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            while (loop.GetMessage(msg) > 0) {
                 if (Form1.PreTranslateMessage(msg)) {
                     continue;
                 }

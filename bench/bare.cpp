@@ -2,7 +2,8 @@
 // (floor_window.h) doing the work of a Run and of the About page with the
 // thinnest code that does all of it.
 //
-// Run, a click on the Run button: the game looked for in the current folder;
+// Run, a click on the Run button (BM_CLICK, passed to its page as its click
+// at once, as Tarvelo's button does): the game looked for in the current folder;
 // the Documents folder from SHGetFolderPathW; a record of the backup written
 // and flushed; the configuration copied under a temporary name and moved to
 // its backup's; the entry set in a temporary file, flushed, and moved over
@@ -31,6 +32,7 @@
 
 #include "baseline_window.h"
 #include "floor_window.h"
+#include "win32/input_idle_signal.h"
 
 namespace {
 
@@ -262,9 +264,21 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     ShowFloorWindow(Window);
     // Fully shown at once: the fade is not the baseline's business.
     SetLayeredWindowAttributes(Window.main, 0, 255, LWA_ALPHA);
+    win32::InputIdleSignal loop;
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    while (loop.GetMessage(msg) > 0) {
         if (msg.message == WM_TIMER) {
+            // Shown opaque from the first, its fade is over at the first
+            // tick: the timer stops there, as Tarvelo's at the fade's end.
+            KillTimer(msg.hwnd, msg.wParam);
+            continue;
+        }
+        // The Run button pressed as directly as Tarvelo's flat button answers
+        // a click: a standard button's own BM_CLICK takes the focus and the
+        // capture and paints twice before it tells its page.
+        if (msg.message == BM_CLICK && GetDlgCtrlID(msg.hwnd) == IdSpeedButton1) {
+            SendMessageW(GetParent(msg.hwnd), WM_COMMAND, MAKEWPARAM(IdSpeedButton1, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(msg.hwnd));
             continue;
         }
         if (msg.message == WM_SYSCHAR && (msg.wParam == 'a' || msg.wParam == 'g')) {

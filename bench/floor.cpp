@@ -6,6 +6,7 @@
 
 #include "baseline_window.h"
 #include "floor_window.h"
+#include "win32/input_idle_signal.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
@@ -14,14 +15,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         return 1;
     }
     ShowFloorWindow(window);
+    win32::InputIdleSignal loop;
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (loop.GetMessage(msg) > 0) {
         if (msg.message == WM_TIMER) {
             continue;  // the fade is not the floor's business
         }
-        if (!IsDialogMessageA(window.main, &msg)) {
+        if (!IsDialogMessageW(window.main, &msg)) {
             TranslateMessage(&msg);
-            DispatchMessageA(&msg);
+            DispatchMessageW(&msg);
         }
     }
     return static_cast<int>(msg.wParam);

@@ -133,7 +133,9 @@ FloorWindow CreateFloorWindow(HINSTANCE instance, const char* className, WNDPROC
 
 void ShowFloorWindow(const FloorWindow& window)
 {
+    // The focus before the paint, as Tarvelo's window takes it when it is
+    // activated: set after, it made the tab row paint a second time.
     ShowWindow(window.main, SW_SHOWNORMAL);
-    UpdateWindow(window.main);
     SetFocus(window.tabs);
+    UpdateWindow(window.main);
 }

@@ -29,6 +29,6 @@ struct FloorWindow {
 FloorWindow CreateFloorWindow(HINSTANCE instance, const char* className, WNDPROC mainProcedure,
                               WNDPROC pageProcedure);
 
-// Shows it as Tarvelo shows its window: shown normally, painted, the tab row
-// focused.
+// Shows it as Tarvelo shows its window: shown normally, the tab row
+// focused, painted.
 void ShowFloorWindow(const FloorWindow& window);

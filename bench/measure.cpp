@@ -9,6 +9,8 @@
 //     --settle MS           start-up: wait after the window is painted before
 //                           reading the working set (500)
 //     --csv FILE            every timed start as one line
+//     --folder DIR          where the working and the Documents folders are
+//                           made (the temporary folder)
 //     --ratio FIGURE SUBJECT BASELINE [TARGET]
 //                           print the paired ratio SUBJECT/BASELINE of FIGURE
 //                           (start-up, working-set; About, Run), and judge it
@@ -26,9 +28,12 @@
 // Actions: each program is started once per round and waited for until its
 // window is painted and, where it fades in, fully opaque; then two things a
 // user does are timed, each from the moment the input is posted:
-//   About: Alt+A (WM_SYSCHAR) until the About label is visible, the
-//     window, the tab row, the About page and the label are painted (looked
-//     at every 0.2 ms) and a message sent to the window has come back;
+//   About: Alt+A (WM_SYSCHAR) until the program's message loop first finds
+//     nothing left to do after it, every window painted: the loop sets an
+//     event for it (win32/input_idle_signal.h, in Tarvelo and in every
+//     program of the benchmark alike), so the program is not looked at while
+//     it works; the About label is checked to be shown, and it, the page,
+//     the tab row and the window painted, afterwards;
 //   Run: Alt+G back to the first page, then a click (BM_CLICK) on the Run
 //     button until the fake game has started and signalled its event.
 // Both programs get the Run's parameters on their command line (the bare
@@ -189,7 +194,8 @@ int main(int argc, char** argv)
 
     char tempBase[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, tempBase);
-    const fs::path root = fs::path(tempBase) / ("tarvelo-bench-" + std::to_string(GetCurrentProcessId()));
+    const fs::path root = fs::path(options.folder.empty() ? std::string(tempBase) : options.folder) /
+                          ("tarvelo-bench-" + std::to_string(GetCurrentProcessId()));
     const fs::path work = root / "Work";
     const fs::path documents = root / "Documents";
     const fs::path configFolder = documents / "My Games" / "Unreal Tournament 3 Demo" / "UTGame" / "Config";
@@ -221,12 +227,13 @@ int main(int argc, char** argv)
             const std::string configBytes = EngineConfigFixture();
             std::ofstream(config, std::ios::binary) << configBytes;
             GameSignal game;
-            if (fsError || !game.Ready()) {
+            const InputIdle idle;
+            if (fsError || !game.Ready() || !idle.Ready()) {
                 std::fprintf(stderr, "measure: cannot set up the game\n");
                 return 2;
             }
             rounds = RunRounds(options, [&](const Program& program, std::string& error) {
-                auto result = ActOnce(program, work.string(), game, error);
+                auto result = ActOnce(program, work.string(), idle, game, error);
                 // Each close puts the configuration back; one that did not is
                 // reset, so that the next start finds it as a user would.
                 if (ReadAll(config) != configBytes || fs::exists(configFolder / "UTEngine.ini.bak")) {

@@ -10,6 +10,7 @@ namespace {
     std::fprintf(stderr,
                  "measure: %s\n"
                  "usage: measure.exe start-up|actions [--rounds N] [--warmup N] [--settle MS] [--csv FILE]\n"
+                 "                   [--folder DIR]\n"
                  "                   [--game EXE] [--ratio FIGURE SUBJECT BASELINE [TARGET]]...\n"
                  "                   --program NAME EXE CLASS --program NAME EXE CLASS [...]\n",
                  message.c_str());
@@ -67,6 +68,8 @@ Options ParseOptions(int argc, char** argv)
             options.settleMs = static_cast<DWORD>(number(i));
         } else if (arg == "--csv") {
             options.csv = value(i);
+        } else if (arg == "--folder") {
+            options.folder = value(i);
         } else if (arg == "--game") {
             options.game = value(i);
         } else if (arg == "--program") {

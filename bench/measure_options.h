@@ -35,6 +35,7 @@ struct Options {
     DWORD settleMs = 500;
     std::string csv;
     std::string game;
+    std::string folder;  // where the working and Documents folders go; the temporary folder when empty
 };
 
 // The options, or the usage on stderr and exit status 2.

@@ -9,12 +9,12 @@
 #include "app/control_ids.h"
 #include "bench_names.h"
 #include "started_program.h"
+#include "win32/input_idle_signal.h"
 
 namespace {
 
 constexpr DWORD ActionTimeoutMs = 10000;
 constexpr DWORD ActionSettleMs = 200;
-constexpr int AboutPollUs = 200;
 
 // What follows the program on a command line, quoted or not.
 std::string ArgumentsOf(const std::string& commandLine)
@@ -112,8 +112,21 @@ std::string GameSignal::CommandLine() const
     return std::string(view_, strnlen(view_, BENCH_GAME_COMMAND_LINE_SIZE));
 }
 
-std::optional<Figures> ActOnce(const Program& program, const std::string& workFolder, GameSignal& game,
-                               std::string& error)
+InputIdle::InputIdle() : event_(CreateEventW(nullptr, TRUE, FALSE, TARVELO_INPUT_IDLE_EVENT)) {}
+
+InputIdle::~InputIdle()
+{
+    if (event_) {
+        CloseHandle(event_);
+    }
+}
+
+void InputIdle::Arm() const { ResetEvent(event_); }
+
+bool InputIdle::Wait(DWORD timeoutMs) const { return WaitForSingleObject(event_, timeoutMs) == WAIT_OBJECT_0; }
+
+std::optional<Figures> ActOnce(const Program& program, const std::string& workFolder, const InputIdle& idle,
+                               GameSignal& game, std::string& error)
 {
     const Started started(program, BENCH_GAME_PARAMETERS, workFolder);
     const HWND window = started.WaitUntilIdle(program, error);
@@ -135,34 +148,36 @@ std::optional<Figures> ActOnce(const Program& program, const std::string& workFo
     }
     Sleep(ActionSettleMs);
 
-    // Only the windows that the switch to the About page shows or changes
-    // are watched, so that each look costs the program little: the window,
-    // the tab row, the page and its label. The switch takes a few
-    // milliseconds, so they are looked at every AboutPollUs: a look every
-    // millisecond made the figures steps of a millisecond, too coarse for a
-    // ratio that must tell a few percent.
-    // Their update regions are empty once the last of them has begun to
-    // paint; a message sent to the window then returns when the program is
-    // back in its message loop, its painting done: that is the end.
+    // The About page ends when the program's loop has nothing left to do
+    // after the key: every message handled, every window painted. The
+    // program says so itself, and nothing is asked of it meanwhile: looking
+    // at its windows from here took the very CPUs it needs, several Wine
+    // server requests a look. What it shows is checked afterwards.
     Figures figures;
+    idle.Arm();
     const double aboutStart = Now();
     PostMessageA(window, WM_SYSCHAR, 'a', 0x20000001);
-    const auto aboutShown = WaitFor(
-        [&] { return IsWindowVisible(label) && AllPainted({window, tabs, aboutPage, label}); }, ActionTimeoutMs,
-        AboutPollUs);
-    const bool backInLoop =
-        aboutShown && SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, ActionTimeoutMs, nullptr) != 0;
-    const double aboutDone = Now();
+    const bool aboutDone = idle.Wait(ActionTimeoutMs);
+    const double aboutEnd = Now();
+    if (!aboutDone) {
+        error = "the program did not finish the About page in time";
+        return std::nullopt;
+    }
+    if (!IsWindowVisible(label) || !AllPainted({window, tabs, aboutPage, label})) {
+        error = "the program waited for input with the About page not shown and painted";
+        return std::nullopt;
+    }
     const std::string about = TextOf(label, ActionTimeoutMs);
-    if (!backInLoop || about.find("Memory: ") == std::string::npos) {
+    if (about.find("Memory: ") == std::string::npos) {
         error = "the About text did not show (\"" + about + "\")";
         return std::nullopt;
     }
-    figures.values.emplace_back("About", aboutDone - aboutStart);
+    figures.values.emplace_back("About", aboutEnd - aboutStart);
 
     Sleep(ActionSettleMs);
+    idle.Arm();
     PostMessageA(window, WM_SYSCHAR, 'g', 0x20000001);
-    if (!WaitFor([&] { return IsWindowVisible(run) && Painted(window); }, ActionTimeoutMs)) {
+    if (!idle.Wait(ActionTimeoutMs) || !IsWindowVisible(run) || !Painted(window)) {
         error = "the first page did not come back";
         return std::nullopt;
     }

@@ -42,9 +42,27 @@ private:
     char* view_;
 };
 
+// The event that the measured program's message loop sets when it has
+// handled an input to its end (win32/input_idle_signal.h): made before the
+// program starts, so that its loop finds it.
+class InputIdle {
+public:
+    InputIdle();
+    ~InputIdle();
+    InputIdle(const InputIdle&) = delete;
+    InputIdle& operator=(const InputIdle&) = delete;
+
+    bool Ready() const { return event_ != nullptr; }
+    void Arm() const;
+    bool Wait(DWORD timeoutMs) const;
+
+private:
+    HANDLE event_;
+};
+
 // One start: About timed, back to the first page, Run timed, then closed.
-std::optional<Figures> ActOnce(const Program& program, const std::string& workFolder, GameSignal& game,
-                               std::string& error);
+std::optional<Figures> ActOnce(const Program& program, const std::string& workFolder, const InputIdle& idle,
+                               GameSignal& game, std::string& error);
 
 // A game configuration the size of a real one, with the entry a Run sets.
 std::string EngineConfigFixture();

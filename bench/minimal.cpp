@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include "baseline_window.h"
+#include "win32/input_idle_signal.h"
 
 namespace {
 
@@ -37,11 +38,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
 
     ShowWindow(main, show);
     UpdateWindow(main);
+    win32::InputIdleSignal loop;
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if (!IsDialogMessageA(main, &msg)) {
+    while (loop.GetMessage(msg) > 0) {
+        if (!IsDialogMessageW(main, &msg)) {
             TranslateMessage(&msg);
-            DispatchMessageA(&msg);
+            DispatchMessageW(&msg);
         }
     }
     return static_cast<int>(msg.wParam);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <span>
 
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
@@ -16,88 +17,121 @@
 
 namespace {
 
-// One target pixel along one axis: the source pixels it takes and their weights,
-// which add up to 1.
+// Fixed-point arithmetic throughout: the 32-bit product's compiler does float
+// work on the x87 unit, which made the scale cost twice what it does in
+// integers (and the product must run on CPUs without SSE2). Each axis's
+// weights for one target pixel are whole numbers that add up to exactly
+// WeightOne, so a flat colour stays exactly that colour; a channel (at most
+// 255) times both axes' weights stays below 2^32.
+constexpr int WeightBits = 12;
+constexpr std::uint32_t WeightOne = 1u << WeightBits;
+constexpr int Channels = 4;
+
+// One target pixel along one axis: count source pixels from first on, their
+// weights at weights[at] onwards.
 struct Tap {
     int first = 0;
-    std::vector<float> weights;
+    int count = 0;
+    std::size_t at = 0;
 };
 
-std::vector<Tap> AreaTaps(int from, int to)
-{
-    // Target pixel i covers [i, i + 1) * scale of the source axis.
-    const double scale = static_cast<double>(from) / to;
-    std::vector<Tap> taps(static_cast<std::size_t>(to));
-    for (int i = 0; i < to; ++i) {
-        const double begin = i * scale;
-        const double end = std::min(static_cast<double>(from), (i + 1) * scale);
-        Tap& tap = taps[static_cast<std::size_t>(i)];
-        tap.first = static_cast<int>(begin);
-        for (int s = tap.first; s < end; ++s) {
-            const double covered = std::min<double>(s + 1, end) - std::max<double>(s, begin);
-            tap.weights.push_back(static_cast<float>(covered / scale));
+struct Taps {
+    std::vector<Tap> taps;
+    std::vector<std::uint32_t> weights;
+
+    // A target pixel from the exact shares of its source pixels from first
+    // on, parts[k] / whole, the parts adding up to whole: each weight is the
+    // difference of the rounded running sums, so that the weights add up to
+    // WeightOne and each is within one of its exact share.
+    void Add(int first, std::span<const long long> parts, long long whole)
+    {
+        taps.push_back({first, static_cast<int>(parts.size()), weights.size()});
+        long long sum = 0;
+        std::uint32_t before = 0;
+        for (const long long part : parts) {
+            sum += part;
+            const auto upTo = static_cast<std::uint32_t>((sum * WeightOne + whole / 2) / whole);
+            weights.push_back(upTo - before);
+            before = upTo;
         }
+    }
+};
+
+Taps AreaTaps(int from, int to)
+{
+    // Target pixel i covers [i, i + 1) * from / to of the source axis; in
+    // units of 1 / to, source pixel s covers [s * to, (s + 1) * to) and
+    // target pixel i [i * from, (i + 1) * from): its parts add up to from.
+    Taps taps;
+    taps.taps.reserve(static_cast<std::size_t>(to));
+    std::vector<long long> parts;
+    for (int i = 0; i < to; ++i) {
+        const long long begin = static_cast<long long>(i) * from;
+        const long long end = begin + from;
+        const int first = static_cast<int>(begin / to);
+        parts.clear();
+        for (long long s = first; s * to < end; ++s) {
+            parts.push_back(std::min((s + 1) * to, end) - std::max(s * to, begin));
+        }
+        taps.Add(first, parts, from);
     }
     return taps;
 }
 
-std::vector<Tap> LinearTaps(int from, int to)
+Taps LinearTaps(int from, int to)
 {
-    // Pixel centres of both axes line up at the edges' half pixels.
-    const double scale = static_cast<double>(from) / to;
-    std::vector<Tap> taps(static_cast<std::size_t>(to));
+    // Pixel centres of both axes line up at the edges' half pixels: target
+    // pixel i samples the source at ((2i + 1) * from - to) / (2 * to),
+    // held within the first and the last source pixel.
+    Taps taps;
+    taps.taps.reserve(static_cast<std::size_t>(to));
+    const long long whole = 2LL * to;
     for (int i = 0; i < to; ++i) {
-        const double at = std::clamp((i + 0.5) * scale - 0.5, 0.0, static_cast<double>(from - 1));
-        Tap& tap = taps[static_cast<std::size_t>(i)];
-        tap.first = static_cast<int>(at);
-        const float right = static_cast<float>(at - tap.first);
-        tap.weights = {1.0f - right};
-        if (tap.first + 1 < from) {
-            tap.weights.push_back(right);
-        }
+        const long long at =
+            std::clamp((2LL * i + 1) * from - to, 0LL, whole * (from - 1));
+        const int first = static_cast<int>(at / whole);
+        const long long right = at % whole;
+        const long long parts[] = {whole - right, right};
+        taps.Add(first, std::span(parts, right == 0 ? 1 : 2), whole);
     }
     return taps;
 }
 
-std::vector<Tap> TapsFor(int from, int to) { return to <= from ? AreaTaps(from, to) : LinearTaps(from, to); }
-
-constexpr int Channels = 4;
+Taps TapsFor(int from, int to) { return to <= from ? AreaTaps(from, to) : LinearTaps(from, to); }
 
 // Scales sourceWidth x sourceHeight pixels into width x height at target, one
 // target row at a time: addRow(y, weight, column) adds source row y's
-// channels (blue, green, red, alpha), times weight, into a row of floats;
+// channels (blue, green, red, alpha), times weight, into a row of sums;
 // that row's pixels then go into the target's. Nothing larger than a source
 // row is held, so the scale touches little memory that is new to the
 // process.
 template <typename AddRow>
 void ScaleRows(int sourceWidth, int sourceHeight, int width, int height, std::uint32_t* target, AddRow addRow)
 {
-    const std::vector<Tap> across = TapsFor(sourceWidth, width);
-    const std::vector<Tap> down = TapsFor(sourceHeight, height);
-    std::vector<float> column(static_cast<std::size_t>(sourceWidth) * Channels);
+    const Taps across = TapsFor(sourceWidth, width);
+    const Taps down = TapsFor(sourceHeight, height);
+    std::vector<std::uint32_t> column(static_cast<std::size_t>(sourceWidth) * Channels);
+    constexpr std::uint32_t Half = 1u << (2 * WeightBits - 1);
     for (int y = 0; y < height; ++y) {
-        const Tap& rows = down[static_cast<std::size_t>(y)];
-        std::fill(column.begin(), column.end(), 0.0f);
-        for (std::size_t k = 0; k < rows.weights.size(); ++k) {
-            addRow(rows.first + static_cast<int>(k), rows.weights[k], column.data());
+        const Tap& rows = down.taps[static_cast<std::size_t>(y)];
+        std::fill(column.begin(), column.end(), 0u);
+        for (int k = 0; k < rows.count; ++k) {
+            addRow(rows.first + k, down.weights[rows.at + static_cast<std::size_t>(k)], column.data());
         }
         std::uint32_t* out = target + static_cast<std::size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
-            const Tap& tap = across[static_cast<std::size_t>(x)];
-            const float* in = column.data() + static_cast<std::size_t>(tap.first) * Channels;
-            float sum[Channels] = {};
-            for (std::size_t k = 0; k < tap.weights.size(); ++k, in += Channels) {
+            const Tap& tap = across.taps[static_cast<std::size_t>(x)];
+            const std::uint32_t* in = column.data() + static_cast<std::size_t>(tap.first) * Channels;
+            const std::uint32_t* weight = across.weights.data() + tap.at;
+            std::uint32_t sum[Channels] = {Half, Half, Half, Half};  // rounded half up
+            for (int k = 0; k < tap.count; ++k, in += Channels) {
                 for (int c = 0; c < Channels; ++c) {
-                    sum[c] += tap.weights[k] * in[c];
+                    sum[c] += weight[k] * in[c];
                 }
             }
             std::uint32_t pixel = 0;
             for (int c = 0; c < Channels; ++c) {
-                // Rounded half up, as lround does for sums that are never
-                // negative, without its library call per channel, which cost
-                // more than the filter itself. In double, s + 0.5 is exact.
-                const double clamped = std::clamp(sum[c], 0.0f, 255.0f);
-                pixel |= static_cast<std::uint32_t>(clamped + 0.5) << (8 * c);
+                pixel |= (sum[c] >> (2 * WeightBits)) << (8 * c);
             }
             out[x] = pixel;
         }
@@ -174,13 +208,14 @@ bool DecodeJpegScaledInto(const std::uint8_t* bytes, std::size_t size, int width
         return false;
     }
     const std::size_t stride = static_cast<std::size_t>(rgb.width) * Rgb;
-    ScaleRows(rgb.width, rgb.height, width, height, target, [&](int y, float weight, float* column) {
+    ScaleRows(rgb.width, rgb.height, width, height, target, [&](int y, std::uint32_t weight, std::uint32_t* column) {
         const stbi_uc* in = rgb.pixels.get() + static_cast<std::size_t>(y) * stride;
+        const std::uint32_t opaque = weight * 255u;
         for (int x = 0; x < rgb.width; ++x, in += Rgb, column += Channels) {
-            column[0] += weight * static_cast<float>(in[2]);
-            column[1] += weight * static_cast<float>(in[1]);
-            column[2] += weight * static_cast<float>(in[0]);
-            column[3] += weight * 255.0f;
+            column[0] += weight * in[2];
+            column[1] += weight * in[1];
+            column[2] += weight * in[0];
+            column[3] += opaque;
         }
     });
     return true;
@@ -194,12 +229,12 @@ Image ScaleImage(const Image& source, int width, int height)
     }
     Image scaled{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
     ScaleRows(source.width, source.height, width, height, scaled.pixels.data(),
-              [&](int y, float weight, float* column) {
+              [&](int y, std::uint32_t weight, std::uint32_t* column) {
                   const std::uint32_t* in = &source.pixels[static_cast<std::size_t>(y) * source.width];
                   for (int x = 0; x < source.width; ++x, column += Channels) {
                       const std::uint32_t p = in[x];
                       for (int c = 0; c < Channels; ++c) {
-                          column[c] += weight * static_cast<float>((p >> (8 * c)) & 0xFF);
+                          column[c] += weight * ((p >> (8 * c)) & 0xFF);
                       }
                   }
               });

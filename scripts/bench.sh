@@ -6,19 +6,22 @@
 #        BENCH_AGAINST=OTHER.exe scripts/bench.sh BUILD [ROUNDS]
 #        BENCH_SAME=1 scripts/bench.sh BUILD [ROUNDS]
 #        BENCH_ONLY=start-up or actions: that part alone (no exe size)
+#        BENCH_SUBJECT=floor or bare, with BENCH_AGAINST or BENCH_SAME: that
+#        baseline of the build instead of Tarvelo.exe (a change to it
+#        judged; the floor's start-up only)
 #
 # 1. Start-up and working set: Tarvelo, the floor (bench/floor.cpp:
 #    Tarvelo's window of standard controls, made from Tarvelo's own
 #    description of it, nothing decoded or measured) and the minimal window
 #    (bench/minimal.cpp). Start-up ends when the program first waits for
 #    input with its window and every window in it painted. Targets: Tarvelo
-#    at most 1.05 x the floor in start-up and in working set; the ratios to
-#    the minimal window without a target.
+#    at most 1.03 x the floor in start-up and 1.02 x in working set; the
+#    ratios to the minimal window without a target.
 # 2. Run and About against the bare program (bench/bare.cpp: the floor's
 #    window doing the same file work and reads with the thinnest code): a
-#    click on Run until the fake game runs, and Alt+A until the About page,
-#    the tab row and the text are painted. Targets: Run at most 1.05 x, About
-#    at most 1.10 x.
+#    click on Run until the fake game runs, and Alt+A until the program's
+#    message loop says it has handled the key to its end, every window
+#    painted. Targets: Run at most 1.03 x, About at most 1.05 x.
 # 3. The size of the product, the 32-bit BUILD/win/Tarvelo.exe: at most 480 KiB.
 # Every ratio is taken round by round between the programs of one round; its
 # median, middle half and the median's 95 % interval are printed, and a
@@ -35,7 +38,8 @@
 #
 # With BENCH_AGAINST, the Tarvelo.exe of the build is measured against that
 # other exe instead (the same two parts, ratios new/old, no targets): how a
-# change is judged. BENCH_SAME=1 (make bench-same) measures the build's
+# change is judged. BENCH_SUBJECT=floor or bare puts that baseline of the
+# build in Tarvelo's place, so that a change to a baseline is judged alike. BENCH_SAME=1 (make bench-same) measures the build's
 # Tarvelo.exe against a copy of itself: every ratio should read 1.00, with
 # 1.00 inside its interval; how far it strays is the bench's own error.
 set -uo pipefail
@@ -53,10 +57,23 @@ AGAINST="${BENCH_AGAINST:-}"
 SAME="${BENCH_SAME:-}"
 ONLY="${BENCH_ONLY:-}"
 case "$ONLY" in "" | start-up | actions) ;; *) echo "BENCH_ONLY is start-up or actions, not '$ONLY'" >&2; exit 2 ;; esac
-STARTUP_TARGET=1.05
-MEMORY_TARGET=1.05
-RUN_TARGET=1.05
-ABOUT_TARGET=1.10
+SUBJECT="${BENCH_SUBJECT:-Tarvelo}"
+case "$SUBJECT" in
+  Tarvelo) SUBJECT_EXE=Tarvelo.exe SUBJECT_CLASS=TForm1 ;;
+  floor) SUBJECT_EXE=bench/floor.exe SUBJECT_CLASS=BenchFloor ;;
+  bare) SUBJECT_EXE=bench/bare.exe SUBJECT_CLASS=BenchBare ;;
+  *) echo "BENCH_SUBJECT is floor or bare, not '$SUBJECT'" >&2; exit 2 ;;
+esac
+if [ "$SUBJECT" != Tarvelo ] && [ -z "$AGAINST$SAME" ]; then
+  echo "BENCH_SUBJECT needs BENCH_AGAINST or BENCH_SAME" >&2
+  exit 2
+fi
+# The floor has no Run and no About of its own.
+[ "$SUBJECT" != floor ] || ONLY=start-up
+STARTUP_TARGET=1.03
+MEMORY_TARGET=1.02
+RUN_TARGET=1.03
+ABOUT_TARGET=1.05
 EXE_TARGET_KIB=480
 
 # shellcheck source=scripts/wine-env.sh
@@ -77,7 +94,7 @@ if [ -n "$ROUNDS" ] && ! [[ "$ROUNDS" =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 
-[ -z "$SAME" ] || AGAINST="$WIN/Tarvelo.exe"
+[ -z "$SAME" ] || AGAINST="$WIN/$SUBJECT_EXE"
 
 # Each program in a folder of its own, side by side, freshly copied: the
 # same kind of place for every exe, whatever folder it was built in.
@@ -117,8 +134,19 @@ load_after() {
     "of the time meanwhile"
 }
 
+# The programs' working and Documents folders on a file system in memory
+# where there is one: every Run flushes the record and the configuration,
+# and on a disk that other programs keep busy one flush took anything from
+# 1.3 to 8.4 ms, the same work in both programs, noise wider than the
+# difference between them that the bench must tell.
+FILES=""
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  FILES="$(mktemp -d /dev/shm/tarvelo-bench.XXXXXX)" || FILES=""
+fi
+
 cleanup() {
   wine_env_cleanup >/dev/null 2>&1
+  [ -z "$FILES" ] || rm -rf "$FILES"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -133,17 +161,20 @@ wineserver_start
 measure() {  # the number of rounds, then the measuring program's arguments
   local rounds="$1"
   shift
-  "$WINE" "$WIN/bench/measure.exe" "$@" --rounds "$rounds"
+  local folder=()
+  [ -z "$FILES" ] || folder=(--folder "$(winpath "$FILES")")
+  "$WINE" "$WIN/bench/measure.exe" "$@" --rounds "$rounds" "${folder[@]}"
 }
 
 if [ -n "$AGAINST" ]; then
-  NEW="$(place new "$WIN/Tarvelo.exe")" && OLD="$(place old "$AGAINST")" || exit 1
+  NEW="$(place new "$WIN/$SUBJECT_EXE")" && OLD="$(place old "$AGAINST")" || exit 1
 else
   TARVELO="$(place tarvelo "$WIN/Tarvelo.exe")" && FLOOR="$(place floor "$WIN/bench/floor.exe")" &&
     MINIMAL="$(place minimal "$WIN/bench/minimal.exe")" && BARE="$(place bare "$WIN/bench/bare.exe")" || exit 1
 fi
 
 echo "Wine: $("$WINE" --version 2>/dev/null) ($FLAVOUR build), Xvfb 1024x768, $STARTUP_ROUNDS rounds of start-up, $ACTION_ROUNDS of Run and About"
+echo "The programs' files: ${FILES:-in the temporary folder of the Wine prefix}"
 status=0
 want() {  # $1 = start-up or actions: whether that part is measured
   [ -z "$ONLY" ] || [ "$ONLY" = "$1" ]
@@ -151,17 +182,17 @@ want() {  # $1 = start-up or actions: whether that part is measured
 
 if [ -n "$AGAINST" ]; then
   if [ -n "$SAME" ]; then
-    echo "Same code: new = $WIN/Tarvelo.exe, old = a copy of it; every ratio should read 1.00"
+    echo "Same code: new = $WIN/$SUBJECT_EXE, old = a copy of it; every ratio should read 1.00"
   else
-    echo "A/B: new = $WIN/Tarvelo.exe, old = $AGAINST"
+    echo "A/B: new = $WIN/$SUBJECT_EXE, old = $AGAINST"
   fi
   if want start-up; then
     echo
     echo "== Start-up and working set"
     load_before
     measure "$STARTUP_ROUNDS" start-up --csv "$(winpath "$BUILD/bench-ab-startup.csv")" \
-      --program new "$(winpath "$NEW")" TForm1 \
-      --program old "$(winpath "$OLD")" TForm1 \
+      --program new "$(winpath "$NEW")" "$SUBJECT_CLASS" \
+      --program old "$(winpath "$OLD")" "$SUBJECT_CLASS" \
       --ratio start-up new old --ratio working-set new old || status=1
     load_after
   fi
@@ -171,8 +202,8 @@ if [ -n "$AGAINST" ]; then
     load_before
     measure "$ACTION_ROUNDS" actions --game "$(winpath "$WIN/bench/game/UT3Demo.exe")" \
       --csv "$(winpath "$BUILD/bench-ab-actions.csv")" \
-      --program new "$(winpath "$NEW")" TForm1 \
-      --program old "$(winpath "$OLD")" TForm1 \
+      --program new "$(winpath "$NEW")" "$SUBJECT_CLASS" \
+      --program old "$(winpath "$OLD")" "$SUBJECT_CLASS" \
       --ratio About new old --ratio Run new old || status=1
     load_after
   fi

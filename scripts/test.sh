@@ -308,6 +308,32 @@ for exe in "$BUILD/win/Tarvelo.exe" "$BUILD/win64/Tarvelo.exe"; do
   run_check "every section of $exe starts at a page boundary in the file" sections_on_pages "$exe"
 done
 
+# --- the banner's arithmetic in the 32-bit product -----------------------------
+# The i686 compiler does float work on the x87 unit, which made the banner's
+# decode and scale cost twice their SSE figure (and SSE2 is not on every CPU
+# that 32-bit Windows runs on): they keep to integers. The linker's map gives
+# each function's place in the exe, and none of the functions from their two
+# sources may hold an x87 instruction (all of which begin with "f").
+banner_without_x87() {  # $1 = exe, $2 = its linker map
+  local name addr size stop n found=0 bad=0
+  while read -r name addr size; do
+    found=$((found + 1))
+    stop="$(printf '0x%x' $((addr + size)))"
+    n="$(i686-w64-mingw32-objdump -d --no-show-raw-insn --start-address="$addr" --stop-address="$stop" "$1" |
+      grep -cE '^ +[0-9a-f]+:'$'	''f[a-z0-9]* ' || true)"
+    if [ "$n" -gt 0 ]; then
+      echo "$n x87 instructions in $(c++filt <<<"${name#.text\$}")"
+      bad=$((bad + 1))
+    fi
+  done < <(awk '
+    /^ \.text\$/ { name = $1; if (NF >= 4) { addr = $2; size = $3; obj = $4 } else { getline; addr = $1; size = $2; obj = $3 }
+                   if (obj ~ /\((image|picture_resource)\.cpp\.obj\)$/ && size != "0x0") print name, addr, size }' "$2")
+  echo "$found functions of core/image.cpp and win32/picture_resource.cpp in $1"
+  [ "$found" -gt 0 ] && [ "$bad" -eq 0 ]
+}
+run_check "no x87 instruction in the banner's functions of $PRODUCT" \
+  banner_without_x87 "$PRODUCT" "$BUILD/win/Tarvelo.map"
+
 # --- under Wine ---------------------------------------------------------------
 wine_env_init "$WIN"
 rm -rf "$WIN/screenshots" "$WIN/ui-tmp" "$BUILD/screenshots"

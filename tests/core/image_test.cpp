@@ -1,10 +1,14 @@
 #include <doctest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -134,19 +138,94 @@ TEST_CASE("scaling a row: areas averaged when shrinking, centres interpolated wh
 
 TEST_CASE("a flat colour stays exactly that colour at every size, channels apart")
 {
-    const std::uint32_t colour = 0x80C81030u;  // each channel its own value
-    Image flat{37, 23, std::vector<std::uint32_t>(37 * 23, colour)};
-    const int sizes[][2] = {{319, 159}, {36, 22}, {1, 1}, {18, 23}, {37, 80}, {100, 3}};
-    for (const auto& size : sizes) {
-        CAPTURE(size[0]);
-        CAPTURE(size[1]);
-        const Image scaled = ScaleImage(flat, size[0], size[1]);
-        REQUIRE(scaled.width == size[0]);
-        REQUIRE(scaled.height == size[1]);
-        REQUIRE(scaled.pixels.size() == static_cast<std::size_t>(size[0]) * size[1]);
-        for (std::uint32_t p : scaled.pixels) {
-            CHECK(p == colour);
+    // Each channel its own value; and every channel at its most, where sums
+    // of weights that reached past one would wrap around.
+    for (const std::uint32_t colour : {0x80C81030u, 0xFFFFFFFFu}) {
+        CAPTURE(colour);
+        Image flat{37, 23, std::vector<std::uint32_t>(37 * 23, colour)};
+        const int sizes[][2] = {{319, 159}, {36, 22}, {1, 1}, {18, 23}, {37, 80}, {100, 3}, {7, 5}};
+        for (const auto& size : sizes) {
+            CAPTURE(size[0]);
+            CAPTURE(size[1]);
+            const Image scaled = ScaleImage(flat, size[0], size[1]);
+            REQUIRE(scaled.width == size[0]);
+            REQUIRE(scaled.height == size[1]);
+            REQUIRE(scaled.pixels.size() == static_cast<std::size_t>(size[0]) * size[1]);
+            for (std::uint32_t p : scaled.pixels) {
+                CHECK(p == colour);
+            }
         }
+    }
+}
+
+namespace {
+
+// What one target pixel of one axis takes of the source, in exact shares:
+// the area it covers when shrinking, the two pixels around its centre when
+// enlarging. Written out here from the rule, apart from the scaler's own
+// fixed-point arithmetic.
+std::vector<std::pair<int, double>> ExactShares(int from, int to, int i)
+{
+    std::vector<std::pair<int, double>> shares;
+    if (to <= from) {
+        const double scale = static_cast<double>(from) / to;
+        const double begin = i * scale;
+        const double end = (i + 1) * scale;
+        for (int s = static_cast<int>(begin); s < from && s < end; ++s) {
+            shares.emplace_back(s, (std::min<double>(s + 1, end) - std::max<double>(s, begin)) / scale);
+        }
+        return shares;
+    }
+    const double at = std::clamp((i + 0.5) * from / to - 0.5, 0.0, from - 1.0);
+    const int left = static_cast<int>(at);
+    shares.emplace_back(left, 1.0 - (at - left));
+    if (left + 1 < from) {
+        shares.emplace_back(left + 1, at - left);
+    }
+    return shares;
+}
+
+}  // namespace
+
+TEST_CASE("every scaled pixel is within one level of the exact average, at the banner's sizes and others")
+{
+    // A picture with detail in every channel and at every scale: no two
+    // neighbours alike, no pattern that repeats with the pixel grid.
+    Image source{83, 41, {}};
+    std::uint32_t state = 12345;
+    for (int i = 0; i < source.width * source.height; ++i) {
+        state = state * 1103515245u + 12345u;
+        source.pixels.push_back(state);
+    }
+    const int sizes[][2] = {{66, 32}, {83, 41}, {20, 10}, {1, 1}, {200, 97}, {61, 90}, {82, 40}};
+    for (const auto& size : sizes) {
+        const int width = size[0], height = size[1];
+        CAPTURE(width);
+        CAPTURE(height);
+        const Image scaled = ScaleImage(source, width, height);
+        REQUIRE(scaled.pixels.size() == static_cast<std::size_t>(width) * height);
+        double worst = 0;
+        for (int y = 0; y < height; ++y) {
+            const auto down = ExactShares(source.height, height, y);
+            for (int x = 0; x < width; ++x) {
+                const auto across = ExactShares(source.width, width, x);
+                for (int c = 0; c < 4; ++c) {
+                    double exact = 0;
+                    for (const auto& [sy, wy] : down) {
+                        for (const auto& [sx, wx] : across) {
+                            exact += wy * wx * Channel(source.pixels[static_cast<std::size_t>(sy) * source.width + sx], c);
+                        }
+                    }
+                    const int got = Channel(scaled.pixels[static_cast<std::size_t>(y) * width + x], c);
+                    worst = std::max(worst, std::abs(got - exact));
+                }
+            }
+        }
+        // Rounded to the nearest level, an exact figure is at most half a
+        // level away; the weights' own rounding may add less than another
+        // half, never a whole level: each pixel is the level just below or
+        // just above its exact figure.
+        CHECK(worst < 1.0);
     }
 }
 
