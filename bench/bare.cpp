@@ -4,14 +4,17 @@
 //
 // Run, a click on the Run button (BM_CLICK, passed to its page as its click
 // at once, as Tarvelo's button does): the game looked for in the current folder;
-// the Documents folder from SHGetFolderPathW; a record of the backup written
-// and flushed; the configuration copied under a temporary name and moved to
-// its backup's; the entry set in a temporary file, flushed, and moved over
-// the configuration in one replacing move; COM entered and the game started
-// by its full path through ShellExecuteExW, with the parameters given on our
-// own command line, its process kept and named in the record (written anew,
-// flushed, and moved over it), as a safe Run does. shell32, ole32 and version are
-// delay-loaded, so that, as in Tarvelo, the first use loads them.
+// the Documents folder from SHGetFolderPathW; the configuration read and a
+// journal naming its bytes (size and SHA-256) written, flushed and moved over
+// the journal's name; the same bytes written to a temporary file, flushed and
+// moved to the backup's name; the entry set in a temporary file, flushed, and
+// moved over the configuration in one replacing move; the journal written
+// anew with the game's start before it; COM entered and the game started by
+// its full path through ShellExecuteExW, with the parameters given on our own
+// command line, its process kept and the journal written anew with it: the
+// file work of a Run that survives a crash at any point, as Tarvelo's does.
+// shell32, ole32 and version are delay-loaded, so that, as in Tarvelo, the
+// first use loads them.
 //
 // About, Alt+A: the memory status, our own version resource, the Windows
 // version and the registry values Tarvelo's About page reads (Windows 10 and
@@ -31,6 +34,8 @@
 #include <vector>
 
 #include "baseline_window.h"
+#include "core/game.h"
+#include "core/sha256.h"
 #include "floor_window.h"
 #include "win32/input_idle_signal.h"
 
@@ -106,6 +111,20 @@ void SetSmoothFrameRate(std::string& ini)
     }
 }
 
+std::wstring Beside(const char* name)
+{
+    const std::string narrow(name);
+    return Config.substr(0, Config.rfind(L'\\') + 1) + std::wstring(narrow.begin(), narrow.end());
+}
+
+// The journal replaced whole: its next version flushed, then moved over it.
+void WriteJournal(const std::string& text)
+{
+    const std::wstring next = Beside(EngineBackupRecordTempName);
+    WriteFlushed(next, text + "check " + Sha256Hex(text) + "\r\n");
+    MoveFileExW(next.c_str(), Beside(EngineBackupRecordName).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 void Run()
 {
     wchar_t folder[MAX_PATH] = {};
@@ -118,15 +137,20 @@ void Run()
     if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents) != S_OK) {
         return;
     }
-    Config = std::wstring(documents) + L"\\My Games\\Unreal Tournament 3 Demo\\UTGame\\Config\\UTEngine.ini";
-    const std::wstring temp = Config + L".tmp";
-    WriteFlushed(Config + L".rec", "made by the bare program\r\n");
-    CopyFileW(Config.c_str(), temp.c_str(), TRUE);
-    MoveFileExW(temp.c_str(), (Config + L".bak").c_str(), 0);
+    const std::string config(GameConfigSubfolder);
+    Config = std::wstring(documents) + L"\\" + std::wstring(config.begin(), config.end()) + L"UTEngine.ini";
+    const std::wstring temp = Beside(EngineConfigTempName.c_str());
+    const std::string bytes = ReadAll(Config);
+    const std::string journal = "backup " + std::to_string(bytes.size()) + " " + Sha256Hex(bytes) + "\r\n";
+    WriteJournal(journal);
+    WriteFlushed(temp, bytes);
+    MoveFileExW(temp.c_str(), Beside(EngineBackupName).c_str(), MOVEFILE_WRITE_THROUGH);
     std::string ini = ReadAll(Config);
     SetSmoothFrameRate(ini);
     WriteFlushed(temp, ini);
     MoveFileExW(temp.c_str(), Config.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    WriteJournal(ReadAll(Beside(EngineBackupRecordName)).substr(0, journal.size()) + "starting 0 " +
+                 std::string(game.begin(), game.end()) + "\r\n");
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     SHELLEXECUTEINFOW info{};
@@ -142,16 +166,16 @@ void Run()
             CloseHandle(Game);
         }
         Game = info.hProcess;
-        WriteFlushed(temp, "the game's process " + std::to_string(GetProcessId(Game)) + "\r\n");
-        MoveFileExW(temp.c_str(), (Config + L".rec").c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        WriteJournal(ReadAll(Beside(EngineBackupRecordName)).substr(0, journal.size()) + "game " +
+                     std::to_string(GetProcessId(Game)) + "\r\n");
     }
 }
 
 void RestoreConfig()
 {
     if (!Config.empty()) {
-        MoveFileExW((Config + L".bak").c_str(), Config.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        DeleteFileW((Config + L".rec").c_str());
+        MoveFileExW(Beside(EngineBackupName).c_str(), Config.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        DeleteFileW(Beside(EngineBackupRecordName).c_str());
     }
 }
 

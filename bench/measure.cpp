@@ -70,6 +70,7 @@
 #include "measurements.h"
 #include "report.h"
 #include "started_program.h"
+#include "core/game.h"
 #include "statistics.h"
 
 namespace {
@@ -236,10 +237,10 @@ int main(int argc, char** argv)
                 auto result = ActOnce(program, work.string(), idle, game, error);
                 // Each close puts the configuration back; one that did not is
                 // reset, so that the next start finds it as a user would.
-                if (ReadAll(config) != configBytes || fs::exists(configFolder / "UTEngine.ini.bak")) {
+                if (ReadAll(config) != configBytes || fs::exists(configFolder / EngineBackupName)) {
                     ++configChanged;
                     std::ofstream(config, std::ios::binary) << configBytes;
-                    fs::remove(configFolder / "UTEngine.ini.bak", fsError);
+                    fs::remove(configFolder / EngineBackupName, fsError);
                 }
                 return result;
             });
