@@ -110,7 +110,7 @@ TEST_CASE("a kill inside the write in place of a large configuration held by a s
 {
     // Tens of megabytes: the write in place takes long enough for kills to
     // land inside it.
-    const std::string original = ConfigWithEntryFirst(24 << 20);
+    const std::string original = ConfigWithEntryFirst(16 << 20);
     const std::string patched = testing::Patched(original);
     enum class Step { Run, Close };
     struct Case {
@@ -126,7 +126,8 @@ TEST_CASE("a kill inside the write in place of a large configuration held by a s
     constexpr int Trials = 3;
     std::mt19937 random(20261218);
     for (const auto& c : cases) {
-        CAPTURE(c.name);
+        const std::string name = c.name;
+        CAPTURE(name);
         // The write's length, from a first trial that is not killed: the
         // kills come at random moments within it.
         std::chrono::microseconds writeTime{};
@@ -184,7 +185,7 @@ TEST_CASE("a kill inside the write in place of a large configuration held by a s
                           landed == Landed::Torn ? "torn" : landed == Landed::After ? "written" : "unwritten");
             CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
         }
-        MESSAGE(c.name, ": ", Trials, " kills within ", writeTime.count() / 1000, " ms of the write's start; ", inside,
+        MESSAGE(name, ": ", Trials, " kills within ", writeTime.count() / 1000, " ms of the write's start; ", inside,
                 " left the file torn, ", tempsThere, " with the temporary files there");
         // The kills must have landed inside the write at least once, or this
         // shows nothing.
@@ -202,7 +203,8 @@ TEST_CASE("a journal the close could not remove never makes a UTEngine.ini.bak t
     };
     const Case cases[] = {{"the journal held by a scanner at the close", true}, {"the journal read-only", false}};
     for (const auto& c : cases) {
-        CAPTURE(c.name);
+        const std::string name = c.name;
+        CAPTURE(name);
         SessionOptions options;
         options.engineConfig = EngineConfig;
         Session s(options);
@@ -242,7 +244,8 @@ TEST_CASE("a journal that cannot note the game's start stops the Run before the 
         {"the Run's own journal, held while the resolution question waits", false},
     };
     for (const auto& c : cases) {
-        CAPTURE(c.name);
+        const std::string name = c.name;
+        CAPTURE(name);
         SessionOptions options;
         options.engineConfig = EngineConfig;
         if (c.leftByEarlier) {
@@ -325,7 +328,8 @@ TEST_CASE("a full small drive while a sync client holds the configuration: what 
     };
     const wchar_t letter = SmallDrive::FreeLetter();
     for (const auto& c : cases) {
-        CAPTURE(c.name);
+        const std::string name = c.name;
+        CAPTURE(name);
         const std::string patched = testing::Patched(c.original);
         SessionOptions options;
         options.documentsName = L"Small Drive\\Documents";
@@ -396,8 +400,17 @@ TEST_CASE("a game saving the configuration while Tarvelo closes: its save is nev
     // Four megabytes, written by another process as games save: the file
     // emptied (created anew), then written, while the close looks at it.
     const std::string original = ConfigWithEntryFirst(4 << 20);
-    constexpr int Trials = 8;
-    constexpr int Saves = 3;
+    constexpr int Trials = 10;
+    constexpr int Saves = 6;
+    // What each save holds: the game's settings with our entry still set;
+    // every other one exactly what our patch made (the close then puts the
+    // backup back whole), the others with a line of the game's.
+    std::vector<std::string> bases;
+    std::vector<std::string> saves;
+    for (int i = 0; i < Saves; ++i) {
+        bases.push_back(i % 2 == 0 ? original : original + "[Game]\r\nSaved=" + std::to_string(i) + "\r\n");
+        saves.push_back(testing::Patched(bases.back()));
+    }
     std::mt19937 random(20261219);
     int boxes = 0;
     int savedAfterClose = 0;
@@ -408,18 +421,14 @@ TEST_CASE("a game saving the configuration while Tarvelo closes: its save is nev
         Session s(options);
         RunAndWaitForGame(s);
         REQUIRE(NoGameRuns(s));
-        // What each save holds: the game's settings with our entry still set;
-        // the first is exactly what our patch made, the others add a line.
-        std::vector<std::string> saves;
-        for (int i = 0; i < Saves; ++i) {
-            saves.push_back(i == 0 ? original : original + "[Game]\r\nSaved=" + std::to_string(i) + "\r\n");
-        }
-        const Millis delay(random() % 300);
+        // The saves follow each other within a second; the close comes at a
+        // random moment among them.
+        std::vector<Millis> pauses;
+        for (int i = 0; i < Saves; ++i) pauses.push_back(Millis(random() % 150));
+        const Millis closeAt(random() % 300);
         std::atomic<int> saved{0};
         std::thread game([&] {
-            std::this_thread::sleep_for(delay);
-            for (const std::string& base : saves) {
-                const std::string bytes = testing::Patched(base);
+            for (int i = 0; i < Saves; ++i) {
                 HANDLE file = INVALID_HANDLE_VALUE;
                 WaitUntil([&] {
                     file = CreateFileW(s.EngineConfig().wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -428,13 +437,14 @@ TEST_CASE("a game saving the configuration while Tarvelo closes: its save is nev
                 });
                 DWORD written = 0;
                 if (file != INVALID_HANDLE_VALUE) {
-                    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+                    WriteFile(file, saves[i].data(), static_cast<DWORD>(saves[i].size()), &written, nullptr);
                     CloseHandle(file);
                     ++saved;
                 }
-                std::this_thread::sleep_for(Millis(random() % 40));
+                std::this_thread::sleep_for(pauses[i]);
             }
         });
+        std::this_thread::sleep_for(closeAt);
         const auto texts = CloseAnsweringBoxes(s);
         game.join();
         REQUIRE(saved == Saves);
@@ -449,8 +459,8 @@ TEST_CASE("a game saving the configuration while Tarvelo closes: its save is nev
         // The last save as it is, when it came after the close; else with
         // only our entry undone.
         const auto now = ReadBytes(s.EngineConfig()).value_or("<none>");
-        savedAfterClose += now == testing::Patched(saves.back()) ? 1 : 0;
-        const bool kept = now == saves.back() || now == testing::Patched(saves.back());
+        savedAfterClose += now == saves.back() ? 1 : 0;
+        const bool kept = now == saves.back() || now == bases.back();
         CHECK_MESSAGE(kept, "the configuration holds ", now.size(), " bytes",
                       now.size() < 200 ? ": " + now : std::string());
         CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
