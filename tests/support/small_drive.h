@@ -1,7 +1,8 @@
 #pragma once
 // A small drive for a test: a Linux tmpfs of a given size mounted on a
-// folder and given a drive letter in the Wine prefix, so that a Documents
-// folder on it runs full as a small USB stick or a full disk does. Under
+// folder, and given a drive letter in the Wine prefix where one is asked
+// for, so that the files on it run out of room as on a small USB stick or a
+// full disk. Under
 // Wine a Windows program is a Linux process, so the kernel's mount call is
 // one instruction away (as for the links of tests/support/symbolic_link.h);
 // mounting needs root. Where it cannot be made, Why() says so.
@@ -9,13 +10,13 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "tests/support/symbolic_link.h"
 
-namespace ui {
+namespace testing {
 
 class SmallDrive {
 public:
@@ -23,7 +24,7 @@ public:
     static wchar_t FreeLetter()
     {
         const char* prefix = std::getenv("WINEPREFIX");
-        if (prefix == nullptr || testing::WineUnixFileName() == nullptr) return 0;
+        if (prefix == nullptr || WineUnixFileName() == nullptr) return 0;
         for (const wchar_t letter : std::wstring(L"TSRQPONMLKJ")) {
             if (GetLogicalDrives() & (1u << (letter - L'A'))) continue;
             const std::wstring root = std::wstring(1, letter) + L":\\";
@@ -32,17 +33,17 @@ public:
         return 0;
     }
 
-    // Mounts a tmpfs of `kilobytes` on the folder (which must exist) and
-    // links the letter to it.
-    SmallDrive(const std::filesystem::path& folder, wchar_t letter, int kilobytes) : letter_(letter)
+    // Mounts a tmpfs of `kilobytes` on the folder (a full path, which must
+    // exist) and links the letter to it, unless the letter is 0.
+    SmallDrive(const std::wstring& folder, int kilobytes, wchar_t letter = 0) : folder_(folder), letter_(letter)
     {
-        const testing::UnixFileName unixName = testing::WineUnixFileName();
+        const UnixFileName unixName = WineUnixFileName();
         const char* prefix = std::getenv("WINEPREFIX");
-        if (unixName == nullptr || prefix == nullptr || letter == 0) {
-            why_ = "not under Wine, or no free drive letter";
+        if (unixName == nullptr || prefix == nullptr) {
+            why_ = "not under Wine";
             return;
         }
-        mountPoint_ = testing::UnixPath(unixName, testing::Utf8(folder.wstring()));
+        mountPoint_ = UnixPath(unixName, Utf8(folder));
         const std::string options = "size=" + std::to_string(kilobytes) + "k";
         const long mounted = Mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, options.c_str());
         if (mounted != 0) {
@@ -51,15 +52,16 @@ public:
             mountPoint_.clear();
             return;
         }
+        if (letter == 0) return;
         link_ = std::string(prefix) + "/dosdevices/" + static_cast<char>(std::tolower(letter)) + ":";
-        if (testing::LinuxCall(testing::kLinuxSymlink, mountPoint_.c_str(), link_.c_str()) != 0) {
+        if (LinuxCall(kLinuxSymlink, mountPoint_.c_str(), link_.c_str()) != 0) {
             why_ = "the drive letter cannot be linked in the prefix (" + link_ + ")";
             link_.clear();
         }
     }
     ~SmallDrive()
     {
-        if (!link_.empty()) testing::LinuxCall(testing::kLinuxUnlink, link_.c_str());
+        if (!link_.empty()) LinuxCall(kLinuxUnlink, link_.c_str());
         // Lazily: a handle Wine still caches must not keep the folder mounted.
         if (!mountPoint_.empty()) Unmount(mountPoint_.c_str());
     }
@@ -74,7 +76,7 @@ public:
     unsigned long long FreeBytes() const
     {
         ULARGE_INTEGER free{};
-        GetDiskFreeSpaceExW(Root().c_str(), &free, nullptr, nullptr);
+        GetDiskFreeSpaceExW((folder_ + L"\\").c_str(), &free, nullptr, nullptr);
         return free.QuadPart;
     }
 
@@ -102,16 +104,17 @@ private:
     {
         constexpr long Detach = 2;  // MNT_DETACH
 #if defined(__x86_64__)
-        testing::LinuxCall(166, target, reinterpret_cast<const char*>(Detach));
+        LinuxCall(166, target, reinterpret_cast<const char*>(Detach));
 #elif defined(__i386__)
-        testing::LinuxCall(52, target, reinterpret_cast<const char*>(Detach));
+        LinuxCall(52, target, reinterpret_cast<const char*>(Detach));
 #endif
     }
 
+    std::wstring folder_;
     wchar_t letter_;
     std::string mountPoint_;
     std::string link_;
     std::string why_;
 };
 
-}  // namespace ui
+}  // namespace testing
