@@ -348,6 +348,8 @@ TEST_SUITE("soak")
         int tornByKill = 0;  // kills that left the configuration torn: inside the write
         int killedAtStart = 0;
         int beforeGameNoted = 0;  // kills that came after the journal's note of the start, before its game line
+        int lostInWrite = 0;      // of the kills inside a write in place, and at the game's start
+        int lostAtStart = 0;
         const AimedSpans spans = MeasureAimedSpans();
         int lost = 0;
         std::string firstLoss;
@@ -511,6 +513,8 @@ TEST_SUITE("soak")
                 !fs::exists(s.EngineBackup()) && !fs::exists(s.EngineRecord()) && !fs::exists(TempFile(s));
             if (!ended || !intact || !clean || twoGames) {
                 ++lost;
+                lostInWrite += neighbour == Neighbour::KilledInWrite ? 1 : 0;
+                lostAtStart += neighbour == Neighbour::KilledAtGameStart ? 1 : 0;
                 if (firstLoss.empty()) {
                     const char* kinds[] = {"a hold", "a rewrite during the run", "a save after the close",
                                            "a second Tarvelo", "a log-off", "a killed wait",
@@ -530,13 +534,14 @@ TEST_SUITE("soak")
                     "nothing, reading, or reading and writing), %d rewrites by the game during the run or after the "
                     "close, %d second Tarvelos, %d log-offs, %d killed waits; %d kills within %lld us of the start "
                     "of a write in place under a sync client's full-sharing hold (%d MB), %d of them inside it "
-                    "(the file torn); %d kills within %lld us of the journal's note of the game's start, %d of "
-                    "them before it named the started game; %d boxes answered; %d lost or changed the "
-                    "configuration; our entry left set by %d log-offs\n",
+                    "(the file torn), %d of them lost or changed the configuration; %d kills within %lld us of "
+                    "the journal's note of the game's start, %d of them before it named the started game, %d of "
+                    "them lost or changed the configuration; %d boxes answered; %d lost or changed the "
+                    "configuration in all; our entry left set by %d log-offs\n",
                     trials, holds, rewrites, secondWindows, logOffs, killedWaits, killedInWrite,
                     static_cast<long long>(spans.write.count()), static_cast<int>(LargeHeldConfig().size() >> 20),
-                    tornByKill, killedAtStart, static_cast<long long>(spans.gameStart.count()), beforeGameNoted,
-                    boxesAnswered.load(), lost, entryLeftSet);
+                    tornByKill, lostInWrite, killedAtStart, static_cast<long long>(spans.gameStart.count()),
+                    beforeGameNoted, lostAtStart, boxesAnswered.load(), lost, entryLeftSet);
         std::fflush(stdout);
         CHECK_MESSAGE(lost == 0, firstLoss);
         CHECK(entryLeftSet == 0);
