@@ -12,7 +12,12 @@
 # (WM_QUERYENDSESSION and WM_ENDSESSION to each window, then the end of the
 # process) while the game runs or after it, or the end of the Tarvelo that
 # waits for its game without its window (the next one must start no second
-# game and wait for that one); once the
+# game and wait for that one), a sync client holding a 16 MB configuration
+# with full sharing while Tarvelo is killed inside its write in place, or a
+# kill between the journal's note of the game about to start and its note
+# of the started game; the summary says how many of those kills landed
+# inside the write and before the game was named, and how many lost or
+# changed the configuration; once the
 # neighbour is gone and one more close has run, the configuration must hold
 # everything the game wrote, our entry as it was, and nothing beside it.
 # Usage: scripts/soak.sh BUILD [TRIALS]

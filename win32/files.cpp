@@ -367,9 +367,9 @@ bool CreateNewFile(const std::string& path, const std::string& bytes)
     if (!created) {
         return Failed();
     }
-    DWORD written = 0;
-    const bool done = WriteFile(created.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                      written == bytes.size() && FlushFileBuffers(created.get());
+    // Written until the system refuses: a write that stops part way (a full
+    // drive) is told by the next one, with the system's reason.
+    const bool done = WriteAll(created.get(), bytes) && FlushFileBuffers(created.get());
     if (!done) {
         Failed();
     }

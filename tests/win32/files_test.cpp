@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/game_files.h"
+#include "tests/support/small_drive.h"
 #include "tests/support/symbolic_link.h"
 #include "tests/win32/import_hooks.h"
 #include "tests/win32/test_folders.h"
@@ -372,6 +373,36 @@ TEST_CASE("ReplaceFileContents puts new bytes in place with the old attributes a
         CHECK(ReadBytes(file) == Content);
         CHECK(ListFolder(dir.path()) == std::vector<std::string>{"UTEngine.ini"});
     }
+}
+
+TEST_CASE("on a full drive every write fails with the system's reason, and a new file leaves nothing behind")
+{
+    TempFolder dir;
+    const std::string folder = dir / "small drive";
+    REQUIRE(CreateDirectoryW(testing::Utf16(folder).c_str(), nullptr));
+    const testing::SmallDrive drive(testing::Utf16(folder), 64);
+    if (!drive.Made()) {
+        MESSAGE("not run: ", drive.Why());
+        return;
+    }
+    const std::string file = folder + "\\UTEngine.ini";
+    WriteBytes(file, Content);
+    // One page of room left: less than any of the writes below needs.
+    constexpr unsigned long long Page = 4096;
+    WriteBytes(folder + "\\filler", std::string(drive.FreeBytes() - Page, 'f'));
+    REQUIRE(drive.FreeBytes() == Page);
+    const std::string larger(3 * Page, 'x');
+
+    SetLastError(ERROR_SUCCESS);
+    CHECK_FALSE(win32::CreateNewFile(folder + "\\new.ini", larger));
+    CHECK(win32::LastFailure() == ERROR_DISK_FULL);
+    CHECK_FALSE(win32::ReplaceFileContents(file, folder + "\\UTEngine.ini.tarvelo-tmp", larger));
+    CHECK(win32::LastFailure() == ERROR_DISK_FULL);
+    CHECK(ReadBytes(file) == Content);
+    CHECK(ListFolder(folder) == std::vector<std::string>{"UTEngine.ini", "filler"});
+    // In place the write stops where the room ends.
+    CHECK_FALSE(win32::OverwriteInPlace(file, larger));
+    CHECK(win32::LastFailure() == ERROR_DISK_FULL);
 }
 
 TEST_CASE("GetSpecialFolder gives the relocated Documents folder, or the current directory")
