@@ -73,7 +73,8 @@ public:
     virtual bool AdoptGame(const GameProcess& game) = 0;
     // Takes as the game of the last start a process of that image path
     // created at or after notBefore, when one runs: the game of a start that
-    // a crash kept from being recorded. False when none runs.
+    // a crash kept from being recorded. False when none runs; a process
+    // whose start the crash cut short (it never ran, and never ends) is none.
     virtual bool AdoptGameStartedSince(const std::string& path, std::uint64_t notBefore) = 0;
     // The system time in the unit of GameProcess::created.
     virtual std::uint64_t Now() = 0;

@@ -225,6 +225,44 @@ bool Win32Platform::AdoptGame(const GameProcess& game)
     return true;
 }
 
+namespace {
+
+// Whether every thread of the process is suspended: one whose start a kill
+// cut short (inside the shell's start, before its first thread was let go)
+// never runs, and never ends. Its threads' suspend counts are read by
+// suspending each once and letting it go again.
+bool NeverRan(DWORD process)
+{
+    const UniqueFile threads(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!threads) {
+        return false;
+    }
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    bool found = false;
+    for (BOOL more = Thread32First(threads.get(), &entry); more; more = Thread32Next(threads.get(), &entry)) {
+        if (entry.th32OwnerProcessID != process) {
+            continue;
+        }
+        const UniqueHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
+        if (!thread) {
+            return false;
+        }
+        const DWORD before = SuspendThread(thread.get());
+        if (before == static_cast<DWORD>(-1)) {
+            return false;
+        }
+        ResumeThread(thread.get());
+        if (before == 0) {
+            return false;
+        }
+        found = true;
+    }
+    return found;
+}
+
+}  // namespace
+
 bool Win32Platform::AdoptGameStartedSince(const std::string& path, std::uint64_t notBefore)
 {
     const UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -243,7 +281,7 @@ bool Win32Platform::AdoptGameStartedSince(const std::string& path, std::uint64_t
             continue;
         }
         const auto found = IdentityOf(process.get());
-        if (found && found->created >= notBefore && SamePath(found->path, path)) {
+        if (found && found->created >= notBefore && SamePath(found->path, path) && !NeverRan(entry.th32ProcessID)) {
             game_ = std::move(process);
             gameProcess_ = found;
             return true;

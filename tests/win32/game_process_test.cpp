@@ -133,3 +133,31 @@ TEST_CASE("a started game is found again by a later Tarvelo while it runs, and o
     CHECK(RestoreEngineConfig(afterItsEnd) == RestoreOutcome::Restored);
     CHECK(testing::ListFolder(config.substr(0, config.find_last_of('\\'))) == std::vector<std::string>{"UTEngine.ini"});
 }
+
+TEST_CASE("a game whose start a crash cut short (its process never let run) is not taken for a running game")
+{
+    testing::TempFolder game{"game folder"};
+    const std::string exe = game / "UT3Demo.exe";
+    REQUIRE(CopyFileA((BuildFolder() + "fakes\\UT3Demo.exe").c_str(), exe.c_str(), FALSE));
+    testing::WriteBytes(game / "UT3Demo.do", "stay\n");
+    win32::Win32Platform tarvelo;
+    const std::uint64_t beforeStart = tarvelo.Now();
+    // As the shell leaves it when its caller is ended inside the start: made,
+    // its first thread never let go.
+    std::string commandLine = "\"" + exe + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started{};
+    REQUIRE(CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                           game.path().c_str(), &startup, &started));
+    CHECK_FALSE(win32::Win32Platform().AdoptGameStartedSince(exe, beforeStart));
+    // Let go, it is the game.
+    ResumeThread(started.hThread);
+    win32::Win32Platform later;
+    CHECK(later.AdoptGameStartedSince(exe, beforeStart));
+    CHECK(later.GameRunning());
+    testing::WriteBytes(game / "UT3Demo.end", "");
+    CHECK(WaitForSingleObject(started.hProcess, 10000) == WAIT_OBJECT_0);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+}
