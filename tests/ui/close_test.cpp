@@ -52,13 +52,6 @@ void Close(const Session& s, CloseWay way)
     }
 }
 
-std::set<std::string> FilesIn(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 }  // namespace
 
 TEST_CASE("the window fades in from transparent to opaque and stays opaque")
@@ -146,7 +139,7 @@ TEST_CASE("closing puts a backup in place byte for byte; without one it changes 
             Close(s, way);
             REQUIRE(s.WaitForExit(FadeTimeout) == 0u);
             CHECK(ReadBytes(s.EngineConfig()) == Original);
-            CHECK(FilesIn(s.ConfigFolder()) == std::set<std::string>{"UTEngine.ini"});
+            CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
         }
     }
 }
@@ -246,7 +239,7 @@ TEST_CASE("a window that closes while a Run waits in a box ends the Run there, q
         CHECK_MESSAGE(other == nullptr, "a box showed after the close: ", WindowText(GetDlgItem(other, 0xFFFF)));
         CHECK(s.WaitForExit() == 0u);
         CHECK(ReadBytes(s.EngineConfig()) == Original);
-        CHECK(FilesIn(s.ConfigFolder()) == std::set<std::string>{"UTEngine.ini"});
+        CHECK(FilesIn(s.ConfigFolder()) == OnlyConfig);
         CHECK(s.GameLaunches().size() == launches);
     }
 }

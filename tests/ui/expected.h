@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "tests/support/engine_config_change.h"
 #include "tests/support/game_files.h"
+#include "tests/ui/harness.h"
 #include "tests/ui/window_facts.h"
 
 namespace ui {
@@ -34,6 +36,17 @@ inline const std::string EngineConfigPatched = testing::Patched(EngineConfig);
 // that the next one knows the backup as Tarvelo's (only its presence counts
 // when it names no game).
 inline const std::string BackupRecord = testing::RecordHeading;
+
+// The names in a folder, and the configuration folder as a close leaves it.
+inline std::set<std::string> FilesIn(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(ToUtf8(entry.path().filename().wstring()));
+    }
+    return names;
+}
+inline const std::set<std::string> OnlyConfig{testing::ConfigName};
 
 // What Result starts Explorer with: the statistics folder below the
 // Documents folder.

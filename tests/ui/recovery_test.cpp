@@ -30,15 +30,6 @@ using namespace ui;
 
 namespace {
 
-std::set<std::string> FilesIn(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(ToUtf8(entry.path().filename().wstring()));
-    return names;
-}
-
-const std::set<std::string> OnlyConfig{"UTEngine.ini"};
-
 std::string BoxText(HWND box) { return box ? WindowText(GetDlgItem(box, 0xFFFF)) : std::string("no box"); }
 
 std::string FirstOf(const std::vector<std::string>& texts) { return texts.empty() ? "" : texts.front(); }

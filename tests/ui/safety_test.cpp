@@ -26,15 +26,6 @@ using namespace ui;
 
 namespace {
 
-std::set<std::string> FilesIn(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(ToUtf8(entry.path().filename().wstring()));
-    return names;
-}
-
-const std::set<std::string> OnlyConfig{testing::ConfigName};
-
 // Runs with the game in the working folder and waits for its start.
 void RunAndWaitForGame(const Session& s)
 {
