@@ -240,6 +240,7 @@ bool RemoveBackup(FileSystem& files, const EngineConfigPaths& paths)
     RemoveOurs(files, paths.record);
     return true;
 }
+
 // Ours alone: left by a kill, or by a write that another program stood in
 // the way of cleaning up.
 RestoreOutcome RemoveTemporaryFiles(FileSystem& files, const EngineConfigPaths& paths)
