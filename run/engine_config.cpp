@@ -264,6 +264,18 @@ EngineConfigPaths EngineConfigPathsIn(const std::string& folder)
 
 EngineConfigPaths EngineConfigPathsOf(FileSystem& files) { return EngineConfigPathsIn(GameConfigFolder(files)); }
 
+std::vector<EngineConfigPaths> EngineConfigFolders(FileSystem& files, const EngineConfigSession& session)
+{
+    std::vector<EngineConfigPaths> folders;
+    if (session.folder) {
+        folders.push_back(EngineConfigPathsIn(*session.folder));
+    }
+    if (const std::string now = GameConfigFolder(files); !session.folder || now != *session.folder) {
+        folders.push_back(EngineConfigPathsIn(now));
+    }
+    return folders;
+}
+
 std::optional<Journal> LoadJournal(FileSystem& files, const EngineConfigPaths& paths)
 {
     if (!files.FileExists(paths.record)) {
@@ -515,16 +527,9 @@ void RestoreEngineConfigAtClose(FileSystem& files, const EngineConfigSession& se
     };
     // The folder of this Tarvelo's Runs first; then the one the Documents
     // folder names now, where an earlier Tarvelo may have left its change.
-    std::vector<std::string> folders;
-    if (session.folder) {
-        folders.push_back(*session.folder);
-    }
-    if (const std::string now = GameConfigFolder(files); folders.empty() || now != folders.front()) {
-        folders.push_back(now);
-    }
     std::optional<std::string> unreachable;
-    for (const std::string& folder : folders) {
-        const EngineConfigPaths paths = EngineConfigPathsIn(folder);
+    for (const EngineConfigPaths& paths : EngineConfigFolders(files, session)) {
+        const std::string& folder = paths.folder;
         // The folder of our Run cannot be reached (a share gone, a drive
         // unplugged): what it holds of ours cannot be undone now.
         if (session.folder && folder == *session.folder && !files.FolderExists(folder.substr(0, folder.size() - 1))) {

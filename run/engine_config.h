@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/file_system.h"
 #include "run/journal.h"
@@ -30,6 +31,10 @@ EngineConfigPaths EngineConfigPathsOf(FileSystem& files);
 struct EngineConfigSession {
     std::optional<std::string> folder;
 };
+
+// The folders where a change of ours may stand: this Tarvelo's Runs' first,
+// then the one the Documents folder names now (an earlier Tarvelo's).
+std::vector<EngineConfigPaths> EngineConfigFolders(FileSystem& files, const EngineConfigSession& session);
 
 // The journal of a folder, when one of ours stands there and reads whole.
 std::optional<Journal> LoadJournal(FileSystem& files, const EngineConfigPaths& paths);

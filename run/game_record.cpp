@@ -5,23 +5,6 @@
 #include "core/errors.h"
 #include "core/game.h"
 
-namespace {
-
-// This Tarvelo's folder first, then the one the Documents folder names now.
-std::vector<EngineConfigPaths> Folders(FileSystem& files, const EngineConfigSession& session)
-{
-    std::vector<EngineConfigPaths> folders;
-    if (session.folder) {
-        folders.push_back(EngineConfigPathsIn(*session.folder));
-    }
-    if (const std::string now = GameConfigFolder(files); !session.folder || now != *session.folder) {
-        folders.push_back(EngineConfigPathsIn(now));
-    }
-    return folders;
-}
-
-}  // namespace
-
 void RecordGameStarting(Platform& platform, const EngineConfigSession& session, const std::string& executable)
 {
     if (!session.folder) {
@@ -56,7 +39,7 @@ void RecordStartedGame(Platform& platform, const EngineConfigSession& session)
 
 bool AdoptLeftoverGame(Platform& platform, const EngineConfigSession& session)
 {
-    for (const EngineConfigPaths& paths : Folders(platform, session)) {
+    for (const EngineConfigPaths& paths : EngineConfigFolders(platform, session)) {
         if (!platform.FileExists(paths.backup)) {
             continue;
         }
@@ -84,7 +67,7 @@ void RestoreEngineConfigAtSessionEnd(Platform& platform, const EngineConfigSessi
                                      const std::function<void(int milliseconds)>& sleep)
 {
     if (GameOfOursRuns(platform, session)) {
-        for (const EngineConfigPaths& paths : Folders(platform, session)) {
+        for (const EngineConfigPaths& paths : EngineConfigFolders(platform, session)) {
             RestoreEngineConfig(platform, paths.folder, BackupAfterRestore::Keep);
         }
         return;
