@@ -33,7 +33,8 @@
 //     event for it (win32/input_idle_signal.h, in Tarvelo and in every
 //     program of the benchmark alike), so the program is not looked at while
 //     it works; the About label is checked to be shown, and it, the page,
-//     the tab row and the window painted, afterwards;
+//     the tab row and the window painted, afterwards. Three visits, Alt+G
+//     back to the first page between them; the figure is the middle one;
 //   Run: Alt+G back to the first page, then a click (BM_CLICK) on the Run
 //     button until the fake game has started and signalled its event.
 // Both programs get the Run's parameters on their command line (the bare

@@ -1,5 +1,6 @@
 #include "measurements.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,8 @@ namespace {
 
 constexpr DWORD ActionTimeoutMs = 10000;
 constexpr DWORD ActionSettleMs = 200;
+// The About page's figure is the middle one of this many visits in one start.
+constexpr int AboutVisits = 3;
 
 // What follows the program on a command line, quoted or not.
 std::string ArgumentsOf(const std::string& commandLine)
@@ -146,39 +149,54 @@ std::optional<Figures> ActOnce(const Program& program, const std::string& workFo
         error = "the window did not become opaque and painted";
         return std::nullopt;
     }
-    Sleep(ActionSettleMs);
 
     // The About page ends when the program's loop has nothing left to do
     // after the key: every message handled, every window painted. The
     // program says so itself, and nothing is asked of it meanwhile: looking
     // at its windows from here took the very CPUs it needs, several Wine
-    // server requests a look. What it shows is checked afterwards.
+    // server requests a look. What it shows is checked afterwards. Every
+    // visit builds the text anew; one visit strayed by a tenth either way
+    // from round to round, the middle one of three by half that.
+    const auto backToFirstPage = [&] {
+        Sleep(ActionSettleMs);
+        idle.Arm();
+        PostMessageA(window, WM_SYSCHAR, 'g', 0x20000001);
+        if (!idle.Wait(ActionTimeoutMs) || !IsWindowVisible(run) || !Painted(window)) {
+            error = "the first page did not come back";
+            return false;
+        }
+        return true;
+    };
+    double visits[AboutVisits] = {};
+    for (int i = 0; i < AboutVisits; ++i) {
+        if (i > 0 && !backToFirstPage()) {
+            return std::nullopt;
+        }
+        Sleep(ActionSettleMs);
+        idle.Arm();
+        const double aboutStart = Now();
+        PostMessageA(window, WM_SYSCHAR, 'a', 0x20000001);
+        const bool aboutDone = idle.Wait(ActionTimeoutMs);
+        visits[i] = Now() - aboutStart;
+        if (!aboutDone) {
+            error = "the program did not finish the About page in time";
+            return std::nullopt;
+        }
+        if (!IsWindowVisible(label) || !AllPainted({window, tabs, aboutPage, label})) {
+            error = "the program waited for input with the About page not shown and painted";
+            return std::nullopt;
+        }
+        const std::string about = TextOf(label, ActionTimeoutMs);
+        if (about.find("Memory: ") == std::string::npos) {
+            error = "the About text did not show (\"" + about + "\")";
+            return std::nullopt;
+        }
+    }
+    std::sort(std::begin(visits), std::end(visits));
     Figures figures;
-    idle.Arm();
-    const double aboutStart = Now();
-    PostMessageA(window, WM_SYSCHAR, 'a', 0x20000001);
-    const bool aboutDone = idle.Wait(ActionTimeoutMs);
-    const double aboutEnd = Now();
-    if (!aboutDone) {
-        error = "the program did not finish the About page in time";
-        return std::nullopt;
-    }
-    if (!IsWindowVisible(label) || !AllPainted({window, tabs, aboutPage, label})) {
-        error = "the program waited for input with the About page not shown and painted";
-        return std::nullopt;
-    }
-    const std::string about = TextOf(label, ActionTimeoutMs);
-    if (about.find("Memory: ") == std::string::npos) {
-        error = "the About text did not show (\"" + about + "\")";
-        return std::nullopt;
-    }
-    figures.values.emplace_back("About", aboutEnd - aboutStart);
+    figures.values.emplace_back("About", visits[AboutVisits / 2]);
 
-    Sleep(ActionSettleMs);
-    idle.Arm();
-    PostMessageA(window, WM_SYSCHAR, 'g', 0x20000001);
-    if (!idle.Wait(ActionTimeoutMs) || !IsWindowVisible(run) || !Painted(window)) {
-        error = "the first page did not come back";
+    if (!backToFirstPage()) {
         return std::nullopt;
     }
     Sleep(ActionSettleMs);

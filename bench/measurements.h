@@ -60,7 +60,8 @@ private:
     HANDLE event_;
 };
 
-// One start: About timed, back to the first page, Run timed, then closed.
+// One start: About timed (the middle one of three visits), back to the first
+// page, Run timed, then closed.
 std::optional<Figures> ActOnce(const Program& program, const std::string& workFolder, const InputIdle& idle,
                                GameSignal& game, std::string& error);
 

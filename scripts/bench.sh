@@ -21,7 +21,7 @@
 #    window doing the same file work and reads with the thinnest code): a
 #    click on Run until the fake game runs, and Alt+A until the program's
 #    message loop says it has handled the key to its end, every window
-#    painted. Targets: Run at most 1.03 x, About at most 1.05 x.
+#    painted (the middle one of three visits). Targets: Run at most 1.03 x, About at most 1.05 x.
 # 3. The size of the product, the 32-bit BUILD/win/Tarvelo.exe: at most 480 KiB.
 # Every ratio is taken round by round between the programs of one round; its
 # median, middle half and the median's 95 % interval are printed, and a
