@@ -155,8 +155,8 @@ std::optional<Figures> ActOnce(const Program& program, const std::string& workFo
     // program says so itself, and nothing is asked of it meanwhile: looking
     // at its windows from here took the very CPUs it needs, several Wine
     // server requests a look. What it shows is checked afterwards. Every
-    // visit builds the text anew; one visit strayed by a tenth either way
-    // from round to round, the middle one of three by half that.
+    // visit builds the text anew; the figure is the middle one of three, as
+    // one visit strayed by a tenth either way from round to round.
     const auto backToFirstPage = [&] {
         Sleep(ActionSettleMs);
         idle.Arm();
