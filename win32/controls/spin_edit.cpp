@@ -218,7 +218,12 @@ void SpinEdit::SetValue(std::int64_t value)
         value > std::numeric_limits<std::int32_t>::max()) {
         return;
     }
-    SetWindowTextW(edit_, std::to_wstring(value).c_str());
+    // to_chars, not to_wstring: the wide one formats through the C library's
+    // printf, which brought some 25 KB of float formatting into the exe.
+    char digits[24];
+    const char* const begin = digits;
+    const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    SetWindowTextW(edit_, std::wstring(begin, end).c_str());
 }
 
 void SpinEdit::Step(int delta)
